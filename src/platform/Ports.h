@@ -1,0 +1,135 @@
+#pragma once
+
+// Every effect on the platform goes through one of these small interfaces. Production code gets the
+// Qt/Linux implementations (QtPorts), tests get scripted ones (tests/support).
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace vk::platform {
+
+enum class Icon { None, Information, Warning, Exclamation, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+class MessageBox {
+public:
+    virtual ~MessageBox() = default;
+    // Shows a modal message box; "\r\n" in the text is a line break.
+    virtual Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons = Buttons::Ok,
+                        Answer defaultAnswer = Answer::Ok) = 0;
+};
+
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    // Shows the dialog modally and returns its result once it closes.
+    virtual int run(QDialog& dialog) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+    virtual QString text() const = 0;
+    virtual void setImage(const QImage& image) = 0;
+    virtual QImage image() const = 0;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // The shell's "Open" action on a file; false when nothing could open it.
+    virtual bool open(const QString& path) = 0;
+};
+
+class UserSettings {
+public:
+    virtual ~UserSettings() = default;
+    virtual void createKey(const QString& keyPath) = 0;
+    // Nothing (an invalid variant) for a missing value; a string or a 32-bit number otherwise.
+    virtual QVariant read(const QString& keyPath, const QString& name) const = 0;
+    virtual void write(const QString& keyPath, const QString& name, const QVariant& value) = 0;
+};
+
+struct ScreenMetrics {
+    int widthPixels = 1024;
+    int heightPixels = 768;
+    double logicalDpiX = 96.0;
+    double logicalDpiY = 96.0;
+    int twipsPerPixelX() const { return qRound(1440.0 / logicalDpiX); }
+    int twipsPerPixelY() const { return qRound(1440.0 / logicalDpiY); }
+    int widthTwips() const { return widthPixels * twipsPerPixelX(); }
+    int heightTwips() const { return heightPixels * twipsPerPixelY(); }
+};
+
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    virtual ScreenMetrics metrics() const = 0;
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+};
+
+struct NetworkDrive {
+    QString localFolder;
+    QString remoteName;
+};
+
+class NetworkDrives {
+public:
+    virtual ~NetworkDrives() = default;
+    virtual QList<NetworkDrive> connected() const = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class InstanceLock {
+public:
+    virtual ~InstanceLock() = default;
+    // Takes the per-user lock of the program; false when another instance already holds it.
+    virtual bool tryAcquire() = 0;
+};
+
+class ProcessControl {
+public:
+    virtual ~ProcessControl() = default;
+    // Ends the process at once. A scripted implementation records the call and returns.
+    virtual void end(int code = 0) = 0;
+    virtual bool ended() const = 0;
+};
+
+// The set of ports one process uses. Non-owning: main() or a test fixture owns the implementations.
+struct Ports {
+    MessageBox* messageBox = nullptr;
+    ModalRunner* modal = nullptr;
+    Clipboard* clipboard = nullptr;
+    Shell* shell = nullptr;
+    UserSettings* settings = nullptr;
+    ScreenInfo* screen = nullptr;
+    FileDialogs* files = nullptr;
+    NetworkDrives* drives = nullptr;
+    Clock* clock = nullptr;
+    InstanceLock* instanceLock = nullptr;
+    ProcessControl* process = nullptr;
+};
+
+} // namespace vk::platform

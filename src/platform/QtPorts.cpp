@@ -1,0 +1,233 @@
+#include "platform/QtPorts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace vk::platform {
+
+namespace {
+
+QString displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QMessageBox::StandardButton toStandard(Answer a) {
+    switch (a) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+Answer QtMessageBox::show(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                          Answer defaultAnswer) {
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(displayText(text));
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    box.setDefaultButton(toStandard(defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Ok;
+    }
+}
+
+int QtModalRunner::run(QDialog& dialog) { return dialog.exec(); }
+
+void QtClipboard::setText(const QString& text) { QApplication::clipboard()->setText(text); }
+QString QtClipboard::text() const { return QApplication::clipboard()->text(); }
+void QtClipboard::setImage(const QImage& image) { QApplication::clipboard()->setImage(image); }
+QImage QtClipboard::image() const { return QApplication::clipboard()->image(); }
+
+bool QtShell::open(const QString& path) {
+    if (!QFile::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace {
+// "Software\ZuvoConsole" names the console's key; below the user's configuration folder it is the
+// settings file of organisation "ZuvoConsole".
+std::unique_ptr<QSettings> settingsFor(const QString& keyPath) {
+    QString app = keyPath.section(QLatin1Char('\\'), 2);
+    if (app.isEmpty())
+        app = QStringLiteral("Vorakeep");
+    return std::make_unique<QSettings>(QStringLiteral("ZuvoConsole"), app);
+}
+} // namespace
+
+void QtUserSettings::createKey(const QString& keyPath) {
+    auto s = settingsFor(keyPath);
+    s->sync();
+}
+
+QVariant QtUserSettings::read(const QString& keyPath, const QString& name) const {
+    auto s = settingsFor(keyPath);
+    if (!s->contains(name))
+        return {};
+    return s->value(name);
+}
+
+void QtUserSettings::write(const QString& keyPath, const QString& name, const QVariant& value) {
+    auto s = settingsFor(keyPath);
+    s->setValue(name, value);
+    s->sync();
+}
+
+ScreenMetrics QtScreenInfo::metrics() const {
+    ScreenMetrics m;
+    if (auto* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        m.widthPixels = g.width();
+        m.heightPixels = g.height();
+        m.logicalDpiX = screen->logicalDotsPerInchX();
+        m.logicalDpiY = screen->logicalDotsPerInchY();
+    }
+    return m;
+}
+
+QString QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+QString QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+QString QtFileDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
+MountTableDrives::MountTableDrives(QString mountsFile) : m_file(std::move(mountsFile)) {}
+
+QList<NetworkDrive> MountTableDrives::connected() const {
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return parse(QString::fromUtf8(f.readAll()));
+}
+
+QList<NetworkDrive> MountTableDrives::parse(const QString& mountsText) {
+    static const QStringList networkTypes = {QStringLiteral("cifs"), QStringLiteral("smb3"), QStringLiteral("nfs"),
+                                             QStringLiteral("nfs4"), QStringLiteral("fuse.sshfs")};
+    // The mount table escapes blanks and other characters as \ooo octal sequences.
+    auto unescape = [](const QString& s) {
+        QString out;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == QLatin1Char('\\') && i + 3 < s.size()) {
+                bool ok = false;
+                const int code = s.mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    out += QChar(code);
+                    i += 3;
+                    continue;
+                }
+            }
+            out += s[i];
+        }
+        return out;
+    };
+    QList<NetworkDrive> drives;
+    for (const QString& line : mountsText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 3 || !networkTypes.contains(f[2]))
+            continue;
+        drives.append({unescape(f[1]), unescape(f[0])});
+    }
+    return drives;
+}
+
+FileInstanceLock::FileInstanceLock(QString lockPath) : m_path(std::move(lockPath)) {}
+
+bool FileInstanceLock::tryAcquire() {
+    if (m_lock && m_lock->isLocked())
+        return true;
+    QString path = m_path;
+    if (path.isEmpty()) {
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (dir.isEmpty())
+            dir = QDir::tempPath();
+        path = dir + QStringLiteral("/vorakeep-") + QString::number(getuid()) + QStringLiteral(".lock");
+    }
+    m_lock = std::make_unique<QLockFile>(path);
+    m_lock->setStaleLockTime(0);
+    return m_lock->tryLock(0);
+}
+
+void RealProcessControl::end(int code) { std::_Exit(code); }
+
+QtPorts::QtPorts() = default;
+
+Ports QtPorts::ports() {
+    Ports p;
+    p.messageBox = &m_messageBox;
+    p.modal = &m_modal;
+    p.clipboard = &m_clipboard;
+    p.shell = &m_shell;
+    p.settings = &m_settings;
+    p.screen = &m_screen;
+    p.files = &m_files;
+    p.drives = &m_drives;
+    p.clock = &m_clock;
+    p.instanceLock = &m_lock;
+    p.process = &m_process;
+    return p;
+}
+
+} // namespace vk::platform

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/Ports.h"
+
+#include <QLockFile>
+#include <memory>
+
+namespace vk::platform {
+
+class QtMessageBox final : public MessageBox {
+public:
+    Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons, Answer defaultAnswer) override;
+};
+
+class QtModalRunner final : public ModalRunner {
+public:
+    int run(QDialog& dialog) override;
+};
+
+class QtClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override;
+    QString text() const override;
+    void setImage(const QImage& image) override;
+    QImage image() const override;
+};
+
+class QtShell final : public Shell {
+public:
+    bool open(const QString& path) override;
+};
+
+// The console's per-user key lives in the user's configuration folder, organisation "ZuvoConsole".
+class QtUserSettings final : public UserSettings {
+public:
+    void createKey(const QString& keyPath) override;
+    QVariant read(const QString& keyPath, const QString& name) const override;
+    void write(const QString& keyPath, const QString& name, const QVariant& value) override;
+};
+
+class QtScreenInfo final : public ScreenInfo {
+public:
+    ScreenMetrics metrics() const override;
+};
+
+class QtFileDialogs final : public FileDialogs {
+public:
+    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+};
+
+// Network file systems from the mount table.
+class MountTableDrives final : public NetworkDrives {
+public:
+    explicit MountTableDrives(QString mountsFile = QStringLiteral("/proc/self/mounts"));
+    QList<NetworkDrive> connected() const override;
+    static QList<NetworkDrive> parse(const QString& mountsText);
+
+private:
+    QString m_file;
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// A lock file in the user's runtime folder; held for the life of the process.
+class FileInstanceLock final : public InstanceLock {
+public:
+    explicit FileInstanceLock(QString lockPath = {});
+    bool tryAcquire() override;
+
+private:
+    QString m_path;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+class RealProcessControl final : public ProcessControl {
+public:
+    void end(int code) override;
+    bool ended() const override { return false; }
+};
+
+// Owns one of each and hands out the Ports bundle.
+class QtPorts {
+public:
+    QtPorts();
+    Ports ports();
+
+private:
+    QtMessageBox m_messageBox;
+    QtModalRunner m_modal;
+    QtClipboard m_clipboard;
+    QtShell m_shell;
+    QtUserSettings m_settings;
+    QtScreenInfo m_screen;
+    QtFileDialogs m_files;
+    MountTableDrives m_drives;
+    SystemClock m_clock;
+    FileInstanceLock m_lock;
+    RealProcessControl m_process;
+};
+
+} // namespace vk::platform

@@ -1,0 +1,52 @@
+#pragma once
+
+// The one place that creates database files: the add-in's three delivered files and, for the stand-ins,
+// the console's two and the equipment add-in's one. The add-in itself creates none of them.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace vk::store {
+
+class Engine;
+
+inline const QString PathsDbFile = QStringLiteral("zvkfpth.mdb");
+inline const QString DataDbFile = QStringLiteral("zvkdfsc.mdb");
+inline const QString SecurityDbFile = QStringLiteral("zqvksec.mdb");
+inline const QString HostSystemDbFile = QStringLiteral("z_sdat.mdb");
+inline const QString HostUserDbFile = QStringLiteral("z_udat.mdb");
+inline const QString EquipmentDbFile = QStringLiteral("zEInfo.mdb");
+inline const QString BackupFile = QStringLiteral("zvkdfsc.bak");
+
+struct CategoryPreset {
+    QString name;
+    QString desc, udf1, udf2, udf3, udf4, notes;
+    int image;
+};
+
+// The four preset categories as delivered.
+const QList<CategoryPreset>& presetCategories();
+// The option rows of vkKeys as delivered, in table order.
+const QList<QPair<QString, QString>>& deliveredKeys();
+
+void createPathsDb(Engine& engine, const QString& folder);
+void createDataDb(Engine& engine, const QString& folder);
+void createSecurityDb(Engine& engine, const QString& folder);
+// The three files the add-in is delivered with.
+void createDeliveredDatabases(Engine& engine, const QString& folder);
+
+struct ConsoleAccount {
+    QString name;
+    QString password;
+    QString role;
+    QString title;
+    QString number;
+    QString email;
+};
+
+void createHostSystemDb(Engine& engine, const QString& folder, const QString& retryCount = QStringLiteral("5"));
+void createHostUserDb(Engine& engine, const QString& folder, const QList<ConsoleAccount>& accounts);
+void createEquipmentDb(Engine& engine, const QString& folder, const QList<QPair<QString, QString>>& items);
+
+} // namespace vk::store

@@ -1,0 +1,103 @@
+#include "TestPorts.h"
+
+#include "store/Schema.h"
+
+namespace vk::test {
+
+namespace {
+
+class FakeHost final : public automation::HostComponent {
+public:
+    explicit FakeHost(std::shared_ptr<FakeHostLog> log) : m_log(std::move(log)) {}
+    void setDTFormat(const QString&) override { check(QStringLiteral("setDTFormat")); }
+    void ZuvoPath(const QString& folder) override {
+        check(QStringLiteral("ZuvoPath"));
+        m_log->paths.append(folder);
+    }
+    void writeLog(const QString& line, const QString& account) override {
+        check(QStringLiteral("writeLog"));
+        m_log->lines.append(account + QLatin1Char('|') + line);
+    }
+    QString ecode(const QString& text) override {
+        check(QStringLiteral("ecode"));
+        ++m_log->encodeCalls;
+        return QStringLiteral("E") + QString::fromLatin1(text.toUtf8().toHex().toUpper());
+    }
+    QString dcode(const QString& code) override {
+        check(QStringLiteral("dcode"));
+        ++m_log->decodeCalls;
+        if (!code.startsWith(QLatin1Char('E')))
+            throw Failure(QStringLiteral("zuvolib"), 13, QStringLiteral("Not a valid code"));
+        return QString::fromUtf8(QByteArray::fromHex(code.mid(1).toLatin1()));
+    }
+    void DetUser(const QString&, const QString&, const QString&, const QString&) override { check(QStringLiteral("DetUser")); }
+    void RemCreate(const QString&, const QString&, const QString&, const QString&, const QString&, int, const QString&,
+                   const QString&, const QString&, const QString&) override {
+        check(QStringLiteral("RemCreate"));
+    }
+    void CAlert(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
+                const QString&, qint16, const QString&, const QString&, const QString&) override {
+        check(QStringLiteral("CAlert"));
+    }
+    void setCurDate(const QDateTime&) override { check(QStringLiteral("CurDate")); }
+    void setNoClick(int) override { check(QStringLiteral("NoClick")); }
+    int gLoadCal(int) override {
+        check(QStringLiteral("gLoadCal"));
+        return 0;
+    }
+    void gBrowser(const QString&, int, int) override { check(QStringLiteral("gBrowser")); }
+    QString compinfo(int item) override {
+        check(QStringLiteral("compinfo"));
+        return QStringLiteral("company %1").arg(item);
+    }
+    QString gSupport(int item) override {
+        check(QStringLiteral("gSupport"));
+        return QStringLiteral("support %1").arg(item);
+    }
+
+private:
+    void check(const QString& call) {
+        if (m_log->failOn)
+            m_log->failOn(call);
+    }
+    std::shared_ptr<FakeHostLog> m_log;
+};
+
+} // namespace
+
+std::unique_ptr<automation::HostComponent> makeFakeHost(std::shared_ptr<FakeHostLog> log) {
+    return std::make_unique<FakeHost>(std::move(log));
+}
+
+SiteFixture::SiteFixture() : registry(QStringLiteral("/nonexistent-plugins")) {
+    store::createDeliveredDatabases(engine, m_dir.path());
+    store::createHostSystemDb(engine, m_dir.path(), QStringLiteral("1"));
+    auto log = host;
+    registry.overrideHost([log] { return makeFakeHost(log); });
+    state = std::make_unique<addin::AddinState>(ports.ports(), registry, engine);
+    state->programFolder = m_dir.path();
+    state->activePath = m_dir.path();
+    state->backupPath = m_dir.path();
+    state->paths.item[6] = m_dir.path();
+    state->paths.item[4] = m_dir.path() + QStringLiteral("/log");
+    state->user.item[2] = QStringLiteral("jsmith");
+    state->user.item[14] = QStringLiteral("2");
+    state->flags.text[10] = QStringLiteral("MM/dd/yyyy");
+}
+
+void SiteFixture::failNth(int n, const QStringList& steps) {
+    *m_seen = 0;
+    if (n <= 0) {
+        engine.setFaultHook({});
+        return;
+    }
+    auto seen = m_seen;
+    engine.setFaultHook([seen, n, steps](const QString& step, const QString& detail) {
+        if (!steps.contains(step))
+            return;
+        if (++*seen == n)
+            throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("ODBC call failed at %1 %2").arg(step, detail));
+    });
+}
+
+} // namespace vk::test

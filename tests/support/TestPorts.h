@@ -1,0 +1,212 @@
+#pragma once
+
+// Scripted stand-ins for the platform ports, and a fixture that builds a site of real database files
+// in a temporary folder with an AddinState wired to them.
+
+#include "addin/AddinState.h"
+#include "automation/ComponentRegistry.h"
+#include "platform/Ports.h"
+#include "store/Engine.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace vk::test {
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    platform::Icon icon;
+    platform::Buttons buttons;
+};
+
+class ScriptedMessageBox final : public platform::MessageBox {
+public:
+    platform::Answer show(const QString& text, const QString& title, platform::Icon icon, platform::Buttons buttons,
+                          platform::Answer defaultAnswer) override {
+        shown.append({text, title, icon, buttons});
+        if (onShow)
+            onShow(shown.last());
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return defaultAnswer;
+    }
+    QList<ShownMessage> shown;
+    QList<platform::Answer> answers;
+    std::function<void(const ShownMessage&)> onShow;
+};
+
+// Runs the next queued callback against the dialog, then closes it; nested dialogs take the next one.
+class ScriptedModalRunner final : public platform::ModalRunner {
+public:
+    int run(QDialog& dialog) override {
+        ran.append(dialog.objectName());
+        dialog.setModal(true);
+        dialog.show();
+        if (!callbacks.isEmpty()) {
+            auto cb = callbacks.takeFirst();
+            cb(dialog);
+        }
+        const int result = dialog.result();
+        dialog.hide();
+        return result;
+    }
+    QList<std::function<void(QDialog&)>> callbacks;
+    QStringList ran;
+};
+
+class MemoryClipboard final : public platform::Clipboard {
+public:
+    void setText(const QString& t) override { m_text = t; }
+    QString text() const override { return m_text; }
+    void setImage(const QImage& i) override { m_image = i; }
+    QImage image() const override { return m_image; }
+
+private:
+    QString m_text;
+    QImage m_image;
+};
+
+class RecordingShell final : public platform::Shell {
+public:
+    bool open(const QString& path) override {
+        opened.append(path);
+        return result;
+    }
+    QStringList opened;
+    bool result = true;
+};
+
+class MemorySettings final : public platform::UserSettings {
+public:
+    void createKey(const QString& keyPath) override { keys.insert(keyPath); }
+    QVariant read(const QString& keyPath, const QString& name) const override {
+        return values.value(keyPath + QLatin1Char('|') + name);
+    }
+    void write(const QString& keyPath, const QString& name, const QVariant& value) override {
+        if (!keys.contains(keyPath))
+            return; // as the registry: a value needs its key
+        values.insert(keyPath + QLatin1Char('|') + name, value);
+    }
+    QSet<QString> keys;
+    QHash<QString, QVariant> values;
+};
+
+class FixedScreen final : public platform::ScreenInfo {
+public:
+    platform::ScreenMetrics metrics() const override { return m; }
+    platform::ScreenMetrics m;
+};
+
+class ScriptedFileDialogs final : public platform::FileDialogs {
+public:
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return next(); }
+    QStringList answers;
+
+private:
+    QString next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+};
+
+class FixedDrives final : public platform::NetworkDrives {
+public:
+    QList<platform::NetworkDrive> connected() const override { return drives; }
+    QList<platform::NetworkDrive> drives;
+};
+
+class FixedClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return at; }
+    QDateTime at = QDateTime(QDate(2015, 3, 14), QTime(14, 5, 9));
+};
+
+class FakeInstanceLock final : public platform::InstanceLock {
+public:
+    bool tryAcquire() override { return available; }
+    bool available = true;
+};
+
+class RecordingProcess final : public platform::ProcessControl {
+public:
+    void end(int code) override {
+        m_ended = true;
+        exitCode = code;
+    }
+    bool ended() const override { return m_ended; }
+    int exitCode = -1;
+
+private:
+    bool m_ended = false;
+};
+
+struct TestPorts {
+    ScriptedMessageBox messageBox;
+    ScriptedModalRunner modal;
+    MemoryClipboard clipboard;
+    RecordingShell shell;
+    MemorySettings settings;
+    FixedScreen screen;
+    ScriptedFileDialogs files;
+    FixedDrives drives;
+    FixedClock clock;
+    FakeInstanceLock lock;
+    RecordingProcess process;
+    platform::Ports ports() {
+        platform::Ports p;
+        p.messageBox = &messageBox;
+        p.modal = &modal;
+        p.clipboard = &clipboard;
+        p.shell = &shell;
+        p.settings = &settings;
+        p.screen = &screen;
+        p.files = &files;
+        p.drives = &drives;
+        p.clock = &clock;
+        p.instanceLock = &lock;
+        p.process = &process;
+        return p;
+    }
+};
+
+// An in-process console component: a reversible encoding without apostrophes, a log kept in memory,
+// and a switch to make a chosen call fail.
+struct FakeHostLog {
+    QStringList lines;     // "account|line"
+    QStringList paths;     // folders given to ZuvoPath
+    int encodeCalls = 0;
+    int decodeCalls = 0;
+    std::function<void(const QString& call)> failOn; // may throw
+};
+
+std::unique_ptr<automation::HostComponent> makeFakeHost(std::shared_ptr<FakeHostLog> log);
+
+// A temporary site: the add-in's three databases and the console's system database in one folder, which
+// is both the program folder and the active folder, with an AddinState wired to the scripted ports and
+// the fake console component.
+class SiteFixture {
+public:
+    SiteFixture();
+    QString folder() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    TestPorts ports;
+    store::Engine engine;
+    automation::ComponentRegistry registry;
+    std::shared_ptr<FakeHostLog> host = std::make_shared<FakeHostLog>();
+    std::unique_ptr<addin::AddinState> state;
+
+    // Fails the n-th (1-based) engine step whose name is in steps, counting from now; 0 turns it off.
+    void failNth(int n, const QStringList& steps = {QStringLiteral("execute"), QStringLiteral("query")});
+    int stepsSeen() const { return *m_seen; }
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<int> m_seen = std::make_shared<int>(0);
+};
+
+} // namespace vk::test
