@@ -35,8 +35,11 @@ void ComponentRegistry::scan() {
     for (const QString& name : dir.entryList({QStringLiteral("*.so")}, QDir::Files)) {
         const QString file = dir.filePath(name);
         QPluginLoader probe(file);
-        const QString progId = probe.metaData().value(QStringLiteral("MetaData")).toObject().value(
-            QStringLiteral("progid")).toString();
+        const QString progId = probe.metaData()
+                                   .value(QStringLiteral("MetaData"))
+                                   .toObject()
+                                   .value(QStringLiteral("progid"))
+                                   .toString();
         if (!progId.isEmpty())
             m_files.insert(progId.toLower(), file);
     }
@@ -95,6 +98,8 @@ void ComponentRegistry::overrideEquipment(std::function<std::unique_ptr<Equipmen
     m_equipment = std::move(make);
 }
 
-void ComponentRegistry::setMissing(const QString& progId, bool missing) { m_missing[progId.toLower()] = missing; }
+void ComponentRegistry::setMissing(const QString& progId, bool missing) {
+    m_missing[progId.toLower()] = missing;
+}
 
 } // namespace vk::automation

@@ -27,10 +27,10 @@ public:
                            const QString& due, const QString& empty, int calendarMode, const QString& progId,
                            const QString& description, const QString& accountNumber,
                            const QString& alertReminderPath) = 0;
-    virtual void CAlert(const QString& alertReminderPath, const QString& userDbFolder, const QString& accountNumber,
-                        const QString& accountName, const QString& sender, const QString& notify,
-                        const QString& due, qint16 priority, const QString& message, const QString& progId,
-                        const QString& item) = 0;
+    virtual void CAlert(const QString& alertReminderPath, const QString& userDbFolder,
+                        const QString& accountNumber, const QString& accountName, const QString& sender,
+                        const QString& notify, const QString& due, qint16 priority, const QString& message,
+                        const QString& progId, const QString& item) = 0;
     virtual void setCurDate(const QDateTime& now) = 0;
     virtual void setNoClick(int value) = 0;
     virtual int gLoadCal(int mode) = 0;

@@ -18,7 +18,10 @@ public:
     const QString& description() const { return m_description; }
 
     // source, ": ", number, ": ", description
-    QString text() const { return m_source + QStringLiteral(": ") + QString::number(m_number) + QStringLiteral(": ") + m_description; }
+    QString text() const {
+        return m_source + QStringLiteral(": ") + QString::number(m_number) + QStringLiteral(": ") +
+               m_description;
+    }
     const char* what() const noexcept override { return m_what.constData(); }
 
 private:

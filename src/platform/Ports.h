@@ -80,8 +80,10 @@ public:
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
 };
 

@@ -90,12 +90,22 @@ Answer QtMessageBox::show(const QString& text, const QString& title, Icon icon, 
     }
 }
 
-int QtModalRunner::run(QDialog& dialog) { return dialog.exec(); }
+int QtModalRunner::run(QDialog& dialog) {
+    return dialog.exec();
+}
 
-void QtClipboard::setText(const QString& text) { QApplication::clipboard()->setText(text); }
-QString QtClipboard::text() const { return QApplication::clipboard()->text(); }
-void QtClipboard::setImage(const QImage& image) { QApplication::clipboard()->setImage(image); }
-QImage QtClipboard::image() const { return QApplication::clipboard()->image(); }
+void QtClipboard::setText(const QString& text) {
+    QApplication::clipboard()->setText(text);
+}
+QString QtClipboard::text() const {
+    return QApplication::clipboard()->text();
+}
+void QtClipboard::setImage(const QImage& image) {
+    QApplication::clipboard()->setImage(image);
+}
+QImage QtClipboard::image() const {
+    return QApplication::clipboard()->image();
+}
 
 bool QtShell::open(const QString& path) {
     if (!QFile::exists(path))
@@ -144,10 +154,12 @@ ScreenMetrics QtScreenInfo::metrics() const {
     return m;
 }
 
-QString QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+QString QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
-QString QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+QString QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
+                                const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, folder, filter);
 }
 QString QtFileDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
@@ -164,8 +176,9 @@ QList<NetworkDrive> MountTableDrives::connected() const {
 }
 
 QList<NetworkDrive> MountTableDrives::parse(const QString& mountsText) {
-    static const QStringList networkTypes = {QStringLiteral("cifs"), QStringLiteral("smb3"), QStringLiteral("nfs"),
-                                             QStringLiteral("nfs4"), QStringLiteral("fuse.sshfs")};
+    static const QStringList networkTypes = {QStringLiteral("cifs"), QStringLiteral("smb3"),
+                                             QStringLiteral("nfs"), QStringLiteral("nfs4"),
+                                             QStringLiteral("fuse.sshfs")};
     // The mount table escapes blanks and other characters as \ooo octal sequences.
     auto unescape = [](const QString& s) {
         QString out;
@@ -210,7 +223,9 @@ bool FileInstanceLock::tryAcquire() {
     return m_lock->tryLock(0);
 }
 
-void RealProcessControl::end(int code) { std::_Exit(code); }
+void RealProcessControl::end(int code) {
+    std::_Exit(code);
+}
 
 QtPorts::QtPorts() = default;
 

@@ -9,7 +9,8 @@ namespace vk::platform {
 
 class QtMessageBox final : public MessageBox {
 public:
-    Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons, Answer defaultAnswer) override;
+    Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons,
+                Answer defaultAnswer) override;
 };
 
 class QtModalRunner final : public ModalRunner {
@@ -45,8 +46,10 @@ public:
 
 class QtFileDialogs final : public FileDialogs {
 public:
-    QString openFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
 };
 

@@ -19,14 +19,19 @@ namespace {
 const QString Source = QStringLiteral("Store");
 
 void syncPath(const QString& path, bool directory) {
-    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
-        throw Failure(Source, errno, QStringLiteral("Could not open '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Failure(Source, errno,
+                      QStringLiteral("Could not open '%1': %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0)
-        throw Failure(Source, err, QStringLiteral("Could not sync '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        throw Failure(
+            Source, err,
+            QStringLiteral("Could not sync '%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
 } // namespace
@@ -48,8 +53,9 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName,
             throw Failure(Source, 75, QStringLiteral("Could not set the permissions of '%1'").arg(temp));
         engine.checkpoint(QStringLiteral("compact.rename"), temp);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(source).constData()) != 0)
-            throw Failure(Source, errno, QStringLiteral("Could not replace '%1': %2")
-                                             .arg(source, QString::fromLocal8Bit(std::strerror(errno))));
+            throw Failure(Source, errno,
+                          QStringLiteral("Could not replace '%1': %2")
+                              .arg(source, QString::fromLocal8Bit(std::strerror(errno))));
     } catch (...) {
         QFile::remove(temp);
         throw;

@@ -134,7 +134,9 @@ void Database::fail(int code) const {
     throw Failure(Source, code, msg);
 }
 
-Recordset Database::openRecordset(const QString& sql) { return Recordset(*this, sql); }
+Recordset Database::openRecordset(const QString& sql) {
+    return Recordset(*this, sql);
+}
 
 void Database::execute(const QString& sql) {
     m_engine->checkpoint(QStringLiteral("execute"), sql);
@@ -155,8 +157,12 @@ void Database::execute(const QString& sql) {
         fail(rc);
 }
 
-qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
-int Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+qint64 Database::lastInsertId() const {
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+int Database::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
 void Database::createTable(const QString& name, const QList<FieldDefinition>& fields) {
     QStringList cols;
@@ -172,8 +178,10 @@ void Database::createTable(const QString& name, const QList<FieldDefinition>& fi
 }
 
 bool Database::hasTable(const QString& name) {
-    Recordset rs(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
-                            .arg(quoted(name)));
+    Recordset rs(
+        *this,
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+            .arg(quoted(name)));
     return !rs.eof();
 }
 
@@ -192,7 +200,8 @@ Recordset::Recordset(Database& db, const QString& sql) : m_db(&db) {
     if (!db.handle())
         db.fail(SQLITE_MISUSE);
     const QByteArray text = translateSql(sql).toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -260,7 +269,9 @@ Value Recordset::field(const QString& name) const {
     return field(*it);
 }
 
-int Recordset::fieldCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int Recordset::fieldCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString Recordset::fieldName(int index) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, index)) : QString();
@@ -274,7 +285,8 @@ void Recordset::close() {
     m_eof = true;
 }
 
-void compactDatabase(Engine& engine, const QString& source, const QString& dest, const QString& sourceLocale) {
+void compactDatabase(Engine& engine, const QString& source, const QString& dest,
+                     const QString& sourceLocale) {
     if (QFileInfo::exists(dest))
         throw Failure(Source, 3204, QStringLiteral("Database '%1' already exists").arg(dest));
     const QString password = Engine::passwordOf(sourceLocale);
@@ -283,8 +295,10 @@ void compactDatabase(Engine& engine, const QString& source, const QString& dest,
     { Recordset probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master")); }
     engine.checkpoint(QStringLiteral("compact.export"), dest);
     const QString key = QString::fromLatin1(engine.rawKey(password));
-    db.execute(QStringLiteral("ATTACH DATABASE %1 AS vkcompact KEY \"%2\"").arg(quoted(dest), key));
+    // The source is open without the right to create files, so the copy is made empty first.
+    Database::create(engine, dest, QStringLiteral("MS Access;PWD=") + password).close();
     try {
+        db.execute(QStringLiteral("ATTACH DATABASE %1 AS vkcompact KEY \"%2\"").arg(quoted(dest), key));
         Recordset rs(db, QStringLiteral("SELECT sqlcipher_export('vkcompact')"));
         rs.close();
         db.execute(QStringLiteral("DETACH DATABASE vkcompact"));

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int FolderAttempts = 50;
 
-bool isAppToken(const QString& value) { return value.trimmed().toUpper() == AppToken; }
+bool isAppToken(const QString& value) {
+    return value.trimmed().toUpper() == AppToken;
+}
 
 // One column of the paths database beside the program; the program folder when missing, blank or failing.
 QString storedFolder(addin::AddinState& state, Database& db, const QString& column) {
@@ -98,12 +100,15 @@ void LoadDatabaseLocations(addin::AddinState& state) {
                          ? QStringLiteral("The path of the active database. $APP = ") + state.programFolder
                          : QStringLiteral("The path of the active database.");
     boxes.tooltip2 = isAppToken(boxes.text2)
-                         ? QStringLiteral("The path where the backup database will be saved. $APP = ") + state.programFolder
+                         ? QStringLiteral("The path where the backup database will be saved. $APP = ") +
+                               state.programFolder
                          : QStringLiteral("The path where the backup database will be saved. ");
     state.adminButtonVisible = state.user.userRole() == QStringLiteral("2");
 }
 
-QString CLOC(const addin::AddinState& state) { return state.programFolder; }
+QString CLOC(const addin::AddinState& state) {
+    return state.programFolder;
+}
 
 QString DLOC(addin::AddinState& state) {
     if (state.paths.siteSet())
@@ -117,6 +122,8 @@ QString ELOC(addin::AddinState& state) {
     return folderFromPaths(state, QStringLiteral("BackupPT"));
 }
 
-QString ReadActiveFolder(addin::AddinState& state) { return folderFromPaths(state, QStringLiteral("ActivePT")); }
+QString ReadActiveFolder(addin::AddinState& state) {
+    return folderFromPaths(state, QStringLiteral("ActivePT"));
+}
 
 } // namespace vk::store

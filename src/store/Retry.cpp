@@ -20,17 +20,9 @@ const QString DllLine = QStringLiteral("An incompatibility problem has been expe
 const QString DllSuffix = QStringLiteral("\r\nYour ZUVOLIB.DLL file needs to be updated.");
 
 CodeInfo make(Code code, const char* id, const char* kind, const QString& message) {
-    CodeInfo i{code,
-               QString::fromLatin1(id),
-               QString::fromLatin1(kind),
-               message,
-               {},
-               {},
-               true,
-               true,
-               true,
-               {},
-               Icon::Error};
+    CodeInfo i{
+        code,       QString::fromLatin1(id), QString::fromLatin1(kind), message, {}, {}, true, true, true, {},
+        Icon::Error};
     i.title = i.id + QStringLiteral(" : ") + i.kind;
     i.logLine = QStringLiteral("ERROR: ") + i.title;
     return i;
@@ -41,10 +33,12 @@ QHash<Code, CodeInfo> buildTable() {
     auto add = [&t](CodeInfo i) { t.insert(i.code, std::move(i)); };
     add(make(Code::VK200, "VK200", "Retrieval Error", Retrieve));
     add(make(Code::VK201, "VK201", "Retrieval Error", Retrieve));
-    add(make(Code::VK202, "VK202", "Transfer Failed", QStringLiteral("Could not complete category transfer.")));
+    add(make(Code::VK202, "VK202", "Transfer Failed",
+             QStringLiteral("Could not complete category transfer.")));
     add(make(Code::VK203, "VK203", "Update Failed", QStringLiteral("Could not not update from database.")));
     {
-        auto i = make(Code::VK204, "VK204", "Conversion Error", QStringLiteral("Cannot modify template file."));
+        auto i =
+            make(Code::VK204, "VK204", "Conversion Error", QStringLiteral("Cannot modify template file."));
         i.icon = Icon::Exclamation;
         add(i);
     }
@@ -56,7 +50,8 @@ QHash<Code, CodeInfo> buildTable() {
         i.logLine = QStringLiteral("ERROR: ' VK208 : Update Failed");
         add(i);
     }
-    add(make(Code::VK209, "VK209", "Retrieval Error", QStringLiteral("Could not retrieve data from the databases.")));
+    add(make(Code::VK209, "VK209", "Retrieval Error",
+             QStringLiteral("Could not retrieve data from the databases.")));
     {
         auto i = make(Code::VK210, "VK210", "Repair Failed", QStringLiteral("Could not repair databases."));
         i.retries = false;
@@ -98,7 +93,8 @@ QHash<Code, CodeInfo> buildTable() {
         i.withLastError = false;
         add(i);
     }
-    add(make(Code::VK701, "VK701", "Retrieval Error", QStringLiteral("Could not retrieve key from Console.")));
+    add(make(Code::VK701, "VK701", "Retrieval Error",
+             QStringLiteral("Could not retrieve key from Console.")));
     {
         auto i = make(Code::VK702, "VK702", "DLL Call Failure", DllLine);
         i.suffix = DllSuffix;

@@ -10,9 +10,46 @@
 namespace vk::store {
 
 enum class Code {
-    VK200, VK201, VK202, VK203, VK204, VK206, VK207, VK208, VK209, VK210, VK211, VK212, VK213, VK214,
-    VK215, VK216, VK217, VK218, VK219, VK220, VK221, VK222, VK223, VK224, VK225, VK226, VK227, VK228,
-    VK229, VK230, VK231, VK232, VK233, VK234, VK235, VK236, VK700, VK701, VK702, VK704
+    VK200,
+    VK201,
+    VK202,
+    VK203,
+    VK204,
+    VK206,
+    VK207,
+    VK208,
+    VK209,
+    VK210,
+    VK211,
+    VK212,
+    VK213,
+    VK214,
+    VK215,
+    VK216,
+    VK217,
+    VK218,
+    VK219,
+    VK220,
+    VK221,
+    VK222,
+    VK223,
+    VK224,
+    VK225,
+    VK226,
+    VK227,
+    VK228,
+    VK229,
+    VK230,
+    VK231,
+    VK232,
+    VK233,
+    VK234,
+    VK235,
+    VK236,
+    VK700,
+    VK701,
+    VK702,
+    VK704
 };
 
 struct CodeInfo {
@@ -25,7 +62,7 @@ struct CodeInfo {
     bool retries;    // false: one attempt whatever the retry limit
     bool showsBox;   // false: log line only
     bool withLastError;
-    QString suffix;  // text after the first line (before the last error)
+    QString suffix; // text after the first line (before the last error)
     platform::Icon icon;
 };
 

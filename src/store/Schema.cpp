@@ -10,25 +10,34 @@ const QList<CategoryPreset>& presetCategories() {
          QStringLiteral("Expiry Date"), QStringLiteral("Security Code"), QStringLiteral("PIN"),
          QStringLiteral("Notes"), 0},
         {QStringLiteral("EQUIPMENT"), QStringLiteral("Description"), QStringLiteral("Equipment ID"),
-         QStringLiteral("Login"), QStringLiteral("Password"), QStringLiteral("Address"), QStringLiteral("Notes"), 1},
+         QStringLiteral("Login"), QStringLiteral("Password"), QStringLiteral("Address"),
+         QStringLiteral("Notes"), 1},
         {QStringLiteral("HOME"), QStringLiteral("Description"), QStringLiteral("Account"),
          QStringLiteral("User Name"), QStringLiteral("Password"), QStringLiteral("Telephone"),
          QStringLiteral("Notes"), 2},
         {QStringLiteral("WEB SITE"), QStringLiteral("Web Site"), QStringLiteral("Address"),
-         QStringLiteral("User Name"), QStringLiteral("Password"), QStringLiteral("E-Mail"), QStringLiteral("Notes"), 3},
+         QStringLiteral("User Name"), QStringLiteral("Password"), QStringLiteral("E-Mail"),
+         QStringLiteral("Notes"), 3},
     };
     return presets;
 }
 
 const QList<QPair<QString, QString>>& deliveredKeys() {
     static const QList<QPair<QString, QString>> keys = {
-        {QStringLiteral("SysClose"), QStringLiteral("0")},   {QStringLiteral("NewCat"), QStringLiteral("1")},
-        {QStringLiteral("UpdateShow"), QStringLiteral("1")}, {QStringLiteral("RegAddCopy"), QStringLiteral("1")},
-        {QStringLiteral("RegEdit"), QStringLiteral("1")},    {QStringLiteral("RegDelete"), QStringLiteral("0")},
-        {QStringLiteral("ROPrint"), QStringLiteral("0")},    {QStringLiteral("AdminPrint"), QStringLiteral("0")},
-        {QStringLiteral("Links"), QStringLiteral("1")},      {QStringLiteral("FullScr"), QStringLiteral("0")},
-        {QStringLiteral("ViewCat"), QStringLiteral("1")},    {QStringLiteral("CatTrans"), QStringLiteral("0")},
-        {QStringLiteral("DiscMode"), QStringLiteral("0")},   {QStringLiteral("repHeader"), QStringLiteral("0")},
+        {QStringLiteral("SysClose"), QStringLiteral("0")},
+        {QStringLiteral("NewCat"), QStringLiteral("1")},
+        {QStringLiteral("UpdateShow"), QStringLiteral("1")},
+        {QStringLiteral("RegAddCopy"), QStringLiteral("1")},
+        {QStringLiteral("RegEdit"), QStringLiteral("1")},
+        {QStringLiteral("RegDelete"), QStringLiteral("0")},
+        {QStringLiteral("ROPrint"), QStringLiteral("0")},
+        {QStringLiteral("AdminPrint"), QStringLiteral("0")},
+        {QStringLiteral("Links"), QStringLiteral("1")},
+        {QStringLiteral("FullScr"), QStringLiteral("0")},
+        {QStringLiteral("ViewCat"), QStringLiteral("1")},
+        {QStringLiteral("CatTrans"), QStringLiteral("0")},
+        {QStringLiteral("DiscMode"), QStringLiteral("0")},
+        {QStringLiteral("repHeader"), QStringLiteral("0")},
         {QStringLiteral("repImage"), QStringLiteral(" ")},
     };
     return keys;
@@ -53,11 +62,13 @@ void createPathsDb(Engine& engine, const QString& folder) {
 void createDataDb(Engine& engine, const QString& folder) {
     Database db = Database::create(engine, joinPath(folder, DataDbFile));
     // Encoded values are long; text columns carry no practical limit here.
-    db.execute(QStringLiteral(
-        "CREATE TABLE PDF (pNum INTEGER PRIMARY KEY AUTOINCREMENT, PDF1 TEXT COLLATE NOCASE, "
-        "PDF2 TEXT COLLATE NOCASE, PDF3 TEXT COLLATE NOCASE, PDF4 TEXT COLLATE NOCASE, PDF5 TEXT COLLATE NOCASE, "
-        "PDF6 TEXT COLLATE NOCASE, sCat TEXT COLLATE NOCASE, sAvl TEXT COLLATE NOCASE, dtLU TEXT COLLATE NOCASE, "
-        "dtLB TEXT COLLATE NOCASE)"));
+    db.execute(
+        QStringLiteral("CREATE TABLE PDF (pNum INTEGER PRIMARY KEY AUTOINCREMENT, PDF1 TEXT COLLATE NOCASE, "
+                       "PDF2 TEXT COLLATE NOCASE, PDF3 TEXT COLLATE NOCASE, PDF4 TEXT COLLATE NOCASE, PDF5 "
+                       "TEXT COLLATE NOCASE, "
+                       "PDF6 TEXT COLLATE NOCASE, sCat TEXT COLLATE NOCASE, sAvl TEXT COLLATE NOCASE, dtLU "
+                       "TEXT COLLATE NOCASE, "
+                       "dtLB TEXT COLLATE NOCASE)"));
     // CatName first: the breakdown reads it by position.
     db.createTable(QStringLiteral("Cats"), textFields({"CatName"}));
     db.execute(QStringLiteral(
@@ -67,8 +78,9 @@ void createDataDb(Engine& engine, const QString& folder) {
     db.createTable(QStringLiteral("eAttach"), textFields({"eID", "AttachName", "AttachPath", "AttachPic"}));
     for (const auto& c : presetCategories()) {
         db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(quoted(c.name)));
-        db.execute(QStringLiteral("Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
-                                  "values (%1, %2, %3, %4, %5, %6, %7, %8)")
+        db.execute(QStringLiteral(
+                       "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
+                       "values (%1, %2, %3, %4, %5, %6, %7, %8)")
                        .arg(quoted(c.name), quoted(c.desc), quoted(c.udf1), quoted(c.udf2), quoted(c.udf3),
                             quoted(c.udf4), quoted(c.notes), QString::number(c.image)));
     }
@@ -79,7 +91,8 @@ void createSecurityDb(Engine& engine, const QString& folder) {
     Database db = Database::create(engine, joinPath(folder, SecurityDbFile));
     db.createTable(QStringLiteral("vkKeys"), textFields({"Key", "KeyValue"}));
     for (const auto& [key, value] : deliveredKeys())
-        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)").arg(quoted(key), quoted(value)));
+        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)")
+                       .arg(quoted(key), quoted(value)));
     db.close();
 }
 
@@ -91,8 +104,10 @@ void createDeliveredDatabases(Engine& engine, const QString& folder) {
 
 void createHostSystemDb(Engine& engine, const QString& folder, const QString& retryCount) {
     Database db = Database::create(engine, joinPath(folder, HostSystemDbFile));
-    db.execute(QStringLiteral("CREATE TABLE Keys ([Key] TEXT(255) COLLATE NOCASE, [Value] TEXT(255) COLLATE NOCASE)"));
-    db.execute(QStringLiteral("Insert into Keys ([Key], [Value]) values ('Retry_Count', %1)").arg(quoted(retryCount)));
+    db.execute(QStringLiteral(
+        "CREATE TABLE Keys ([Key] TEXT(255) COLLATE NOCASE, [Value] TEXT(255) COLLATE NOCASE)"));
+    db.execute(QStringLiteral("Insert into Keys ([Key], [Value]) values ('Retry_Count', %1)")
+                   .arg(quoted(retryCount)));
     db.close();
 }
 
@@ -103,16 +118,18 @@ void createHostUserDb(Engine& engine, const QString& folder, const QList<Console
     // The console's own delivery tables: what its component hands to an account.
     db.execute(QStringLiteral(
         "CREATE TABLE zAlerts (alID INTEGER PRIMARY KEY AUTOINCREMENT, alAccount TEXT COLLATE NOCASE, "
-        "alSender TEXT, alFrom TEXT, alDue TEXT, alPriority INTEGER, alMessage TEXT, alProgId TEXT, alItem TEXT, "
+        "alSender TEXT, alFrom TEXT, alDue TEXT, alPriority INTEGER, alMessage TEXT, alProgId TEXT, alItem "
+        "TEXT, "
         "alCreated TEXT)"));
     db.execute(QStringLiteral(
         "CREATE TABLE zReminders (rmID INTEGER PRIMARY KEY AUTOINCREMENT, rmAccount TEXT COLLATE NOCASE, "
         "rmCreated TEXT, rmDue TEXT, rmMode INTEGER, rmProgId TEXT, rmItem TEXT, rmNumber TEXT)"));
     for (const auto& a : accounts)
-        db.execute(QStringLiteral("Insert into EMPS (empName, empPassword, empRole, empTitle, empNumber, empEmail) "
-                                  "values (%1, %2, %3, %4, %5, %6)")
-                       .arg(quoted(a.name), quoted(a.password), quoted(a.role), quoted(a.title), quoted(a.number),
-                            quoted(a.email)));
+        db.execute(
+            QStringLiteral("Insert into EMPS (empName, empPassword, empRole, empTitle, empNumber, empEmail) "
+                           "values (%1, %2, %3, %4, %5, %6)")
+                .arg(quoted(a.name), quoted(a.password), quoted(a.role), quoted(a.title), quoted(a.number),
+                     quoted(a.email)));
     db.close();
 }
 
@@ -120,7 +137,8 @@ void createEquipmentDb(Engine& engine, const QString& folder, const QList<QPair<
     Database db = Database::create(engine, joinPath(folder, EquipmentDbFile));
     db.createTable(QStringLiteral("Equip"), textFields({"e_ID", "e_Desc"}));
     for (const auto& [id, desc] : items)
-        db.execute(QStringLiteral("Insert into Equip (e_ID, e_Desc) values (%1, %2)").arg(quoted(id), quoted(desc)));
+        db.execute(
+            QStringLiteral("Insert into Equip (e_ID, e_Desc) values (%1, %2)").arg(quoted(id), quoted(desc)));
     db.close();
 }
 

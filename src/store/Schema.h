@@ -45,7 +45,8 @@ struct ConsoleAccount {
     QString email;
 };
 
-void createHostSystemDb(Engine& engine, const QString& folder, const QString& retryCount = QStringLiteral("5"));
+void createHostSystemDb(Engine& engine, const QString& folder,
+                        const QString& retryCount = QStringLiteral("5"));
 void createHostUserDb(Engine& engine, const QString& folder, const QList<ConsoleAccount>& accounts);
 void createEquipmentDb(Engine& engine, const QString& folder, const QList<QPair<QString, QString>>& items);
 

@@ -30,13 +30,16 @@ public:
             throw Failure(QStringLiteral("zuvolib"), 13, QStringLiteral("Not a valid code"));
         return QString::fromUtf8(QByteArray::fromHex(code.mid(1).toLatin1()));
     }
-    void DetUser(const QString&, const QString&, const QString&, const QString&) override { check(QStringLiteral("DetUser")); }
-    void RemCreate(const QString&, const QString&, const QString&, const QString&, const QString&, int, const QString&,
-                   const QString&, const QString&, const QString&) override {
+    void DetUser(const QString&, const QString&, const QString&, const QString&) override {
+        check(QStringLiteral("DetUser"));
+    }
+    void RemCreate(const QString&, const QString&, const QString&, const QString&, const QString&, int,
+                   const QString&, const QString&, const QString&, const QString&) override {
         check(QStringLiteral("RemCreate"));
     }
-    void CAlert(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&,
-                const QString&, qint16, const QString&, const QString&, const QString&) override {
+    void CAlert(const QString&, const QString&, const QString&, const QString&, const QString&,
+                const QString&, const QString&, qint16, const QString&, const QString&,
+                const QString&) override {
         check(QStringLiteral("CAlert"));
     }
     void setCurDate(const QDateTime&) override { check(QStringLiteral("CurDate")); }
@@ -96,7 +99,8 @@ void SiteFixture::failNth(int n, const QStringList& steps) {
         if (!steps.contains(step))
             return;
         if (++*seen == n)
-            throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("ODBC call failed at %1 %2").arg(step, detail));
+            throw Failure(QStringLiteral("Injected"), 3146,
+                          QStringLiteral("ODBC call failed at %1 %2").arg(step, detail));
     });
 }
 

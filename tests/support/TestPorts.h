@@ -26,8 +26,8 @@ struct ShownMessage {
 
 class ScriptedMessageBox final : public platform::MessageBox {
 public:
-    platform::Answer show(const QString& text, const QString& title, platform::Icon icon, platform::Buttons buttons,
-                          platform::Answer defaultAnswer) override {
+    platform::Answer show(const QString& text, const QString& title, platform::Icon icon,
+                          platform::Buttons buttons, platform::Answer defaultAnswer) override {
         shown.append({text, title, icon, buttons});
         if (onShow)
             onShow(shown.last());
@@ -176,8 +176,8 @@ struct TestPorts {
 // An in-process console component: a reversible encoding without apostrophes, a log kept in memory,
 // and a switch to make a chosen call fail.
 struct FakeHostLog {
-    QStringList lines;     // "account|line"
-    QStringList paths;     // folders given to ZuvoPath
+    QStringList lines; // "account|line"
+    QStringList paths; // folders given to ZuvoPath
     int encodeCalls = 0;
     int decodeCalls = 0;
     std::function<void(const QString& call)> failOn; // may throw
