@@ -1,1 +1,75 @@
 #include "store/Upgrade.h"
+
+#include "store/Engine.h"
+#include "store/Retry.h"
+#include "store/Schema.h"
+
+namespace vk::store {
+
+namespace {
+
+bool hasKey(Database& db, const QString& key) {
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * from vkKeys where Key = ") + quoted(key));
+    const bool found = !rs.eof();
+    rs.close();
+    return found;
+}
+
+// Hides the upgrade window however the attempt ends.
+class UpgradeWindow {
+public:
+    explicit UpgradeWindow(const UpgradeHooks& hooks) : m_hooks(hooks) {
+        if (m_hooks.showUpgradeWindow)
+            m_hooks.showUpgradeWindow();
+    }
+    ~UpgradeWindow() {
+        if (m_hooks.hideUpgradeWindow)
+            m_hooks.hideUpgradeWindow();
+    }
+    UpgradeWindow(const UpgradeWindow&) = delete;
+    UpgradeWindow& operator=(const UpgradeWindow&) = delete;
+
+private:
+    const UpgradeHooks& m_hooks;
+};
+
+} // namespace
+
+void AddAlertsTable(addin::AddinState& state) {
+    Database data(state.engine, joinPath(state.activePath, DataDbFile));
+    // Without this test an upgrade stopped between the table and the keys would fail at the table on
+    // every later start and never finish.
+    if (!data.hasTable(QStringLiteral("Alerts")))
+        data.createTable(QStringLiteral("Alerts"), {{QStringLiteral("AlertUser"), 255, true},
+                                                    {QStringLiteral("AlertType"), 255, true},
+                                                    {QStringLiteral("AlertPr"), 255, true}});
+    data.close();
+
+    Database security(state.engine, joinPath(state.activePath, SecurityDbFile));
+    if (!hasKey(security, QStringLiteral("CNFBYP")))
+        security.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
+    if (!hasKey(security, QStringLiteral("V24")))
+        security.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('V24','YES')"));
+    security.close();
+}
+
+bool UpgradeSchema(addin::AddinState& state, const UpgradeHooks& hooks) {
+    bool upgraded = false;
+    const bool ok = attempt(state, Code::VK232, [&] {
+        {
+            Database db(state.engine, joinPath(state.activePath, SecurityDbFile));
+            const bool marked = hasKey(db, QStringLiteral("V24"));
+            db.close();
+            if (marked)
+                return;
+        }
+        UpgradeWindow window(hooks);
+        AddAlertsTable(state);
+        upgraded = true;
+    });
+    if (upgraded && hooks.reloadLocations)
+        hooks.reloadLocations();
+    return ok;
+}
+
+} // namespace vk::store

@@ -1,0 +1,41 @@
+#pragma once
+
+// The administrator's switches: the rows of vkKeys in the security database, loaded into
+// AddinState::options and BypassConfirm, and saved together with the database locations.
+
+#include "addin/AddinState.h"
+
+#include <QList>
+#include <QString>
+
+namespace vk::admin {
+
+// One switch: its key in vkKeys, its member of AdminOptions, and the texts stored for on and off.
+struct OptionKey {
+    QString key;
+    bool addin::AdminOptions::*member;
+    QString on;
+    QString off;
+};
+
+// The fourteen keys in the order they are loaded (CNFBYP last).
+const QList<OptionKey>& loadOrder();
+// The thirteen keys saved after CNFBYP, in the order they are saved.
+const QList<OptionKey>& saveOrder();
+
+// Fills state.options and state.bypassConfirm (code VK231). A value counts as on only when it is
+// exactly the "on" text ("1", or "YES" for CNFBYP); a missing row or any other value is off. After a
+// failure the options read so far keep their new values, the others their old ones.
+bool LoadAdminOptions(addin::AddinState& state);
+
+// Writes the database locations and the fourteen keys (code VK227), then logs the change and shows
+// the success message unless BypassConfirm is now set. Returns true when the administration screen
+// may close. A key whose row is missing is not created.
+//
+// With SitePath set both folders become SitePath and the paths database is not written. Otherwise a
+// path text whose trimmed, upper-cased form is "$APP" stores "$APP" and means the program folder; any
+// other text is stored and used exactly as typed (letter case kept: folders are case-sensitive here).
+bool SaveAdminOptions(addin::AddinState& state, const QString& activeText, const QString& backupText,
+                      const addin::AdminOptions& options);
+
+} // namespace vk::admin

@@ -1,0 +1,127 @@
+#include "categories/Categories.h"
+
+#include "store/Engine.h"
+#include "store/Retry.h"
+#include "store/Schema.h"
+
+#include <functional>
+
+namespace vk::categories {
+
+namespace {
+
+const QString CatsQuery = QStringLiteral("SELECT * from Cats order by CatName asc");
+
+// One attempt-and-retry of "every name of Cats, in the query's order": begin() runs first in every
+// attempt (the clearing), add() takes each shown name.
+bool readNames(addin::AddinState& state, store::Code code, const std::function<void()>& begin,
+               const std::function<void(const QString&)>& add) {
+    return store::attempt(state, code, [&] {
+        begin();
+        store::Database db(state.engine, store::joinPath(state.activePath, store::DataDbFile));
+        store::Recordset rs = db.openRecordset(CatsQuery);
+        for (; !rs.eof(); rs.moveNext())
+            add(shownName(rs.field(QStringLiteral("CatName")).toString()));
+        rs.close();
+        db.close();
+    });
+}
+
+} // namespace
+
+QString toStored(QString text) {
+    text.replace(QLatin1Char('\''), QuoteSubstitute);
+    return text;
+}
+
+QString fromStored(QString text) {
+    text.replace(QuoteSubstitute, QLatin1Char('\''));
+    return text;
+}
+
+CategoryPicture pictureForImage(qint64 vkImg) {
+    switch (vkImg) {
+    case 0:
+        return CategoryPicture::CreditCard;
+    case 1:
+        return CategoryPicture::Equipment;
+    case 2:
+        return CategoryPicture::Home;
+    case 3:
+        return CategoryPicture::WebSite;
+    default:
+        return CategoryPicture::Generic;
+    }
+}
+
+CategoryPicture pictureForName(const QString& name) {
+    if (name == PresetCreditCard)
+        return CategoryPicture::CreditCard;
+    if (name == PresetWebSite)
+        return CategoryPicture::WebSite;
+    if (name == PresetHome)
+        return CategoryPicture::Home;
+    if (name == PresetEquipment)
+        return CategoryPicture::Equipment;
+    return CategoryPicture::Generic;
+}
+
+bool FillCategoryList(addin::AddinState& state, int target, QStringList& items) {
+    return readNames(
+        state, store::Code::VK211,
+        [&] {
+            items.clear();
+            if (target == FilterTarget)
+                items.append(AllCategories);
+        },
+        [&](const QString& name) { items.append(name); });
+}
+
+bool FillTransferLists(addin::AddinState& state, QStringList& fromItems, QStringList& toItems) {
+    return readNames(
+        state, store::Code::VK217,
+        [&] {
+            fromItems.clear();
+            toItems.clear();
+        },
+        [&](const QString& name) {
+            fromItems.append(name);
+            toItems.append(name);
+        });
+}
+
+bool FillEditorCategoryList(addin::AddinState& state, QStringList& items, int& count) {
+    const bool ok = readNames(
+        state, store::Code::VK218, [&] { items.clear(); }, [&](const QString& name) { items.append(name); });
+    // The count is the attempt's last step, so a failed fill leaves it as it was.
+    if (ok)
+        count = static_cast<int>(items.size());
+    return ok;
+}
+
+int reselect(const QStringList& items, const QString& remembered, int chosenByFill) {
+    const qsizetype at = items.indexOf(remembered);
+    return at >= 0 ? static_cast<int>(at) : chosenByFill;
+}
+
+bool refillChoice(addin::AddinState& state, int target, Choice& choice) {
+    const QString remembered = choice.currentText();
+    const bool ok = FillCategoryList(state, target, choice.items);
+    const int chosenByFill = target == FilterTarget && !choice.items.isEmpty() ? 0 : -1;
+    choice.current = reselect(choice.items, remembered, chosenByFill);
+    return ok;
+}
+
+void RefreshCategoryLists(addin::AddinState& state, const RefreshTargets& targets) {
+    if (targets.editorItems) {
+        int unused = 0;
+        FillEditorCategoryList(state, *targets.editorItems,
+                               targets.editorCount ? *targets.editorCount : unused);
+    }
+    if (targets.filter)
+        refillChoice(state, FilterTarget, *targets.filter);
+    if (targets.entryEditor)
+        refillChoice(state, EntryEditorTarget, *targets.entryEditor);
+}
+
+} // namespace vk::categories

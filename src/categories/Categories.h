@@ -1,0 +1,81 @@
+#pragma once
+
+// Categories: the caption storage rule, the category pictures and the operations that fill the category
+// choices of the screens. The fillers take the screen's items by reference and return whether the
+// attempt succeeded; after a failure the items hold what the last attempt had added.
+
+#include "addin/AddinState.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vk::categories {
+
+// Stands for an apostrophe in stored captions and entry values.
+inline constexpr QChar QuoteSubstitute{0x20AC};
+// The first item of the main window's filter: no filtering at all. Not a row of Cats.
+inline const QString AllCategories = QStringLiteral(" ALL CATEGORIES");
+
+inline const QString PresetEquipment = QStringLiteral("EQUIPMENT");
+inline const QString PresetCreditCard = QStringLiteral("CREDIT CARD");
+inline const QString PresetHome = QStringLiteral("HOME");
+inline const QString PresetWebSite = QStringLiteral("WEB SITE");
+
+// Apostrophes to QuoteSubstitute, for writing.
+QString toStored(QString text);
+// QuoteSubstitute to apostrophes, for reading.
+QString fromStored(QString text);
+
+// A name as every list shows it: trimmed and upper-cased.
+inline QString shownName(const QString& name) {
+    return name.trimmed().toUpper();
+}
+
+enum class CategoryPicture { CreditCard, Equipment, Home, WebSite, Generic };
+
+// By the stored picture index (details view): 0..3, any other value the generic picture.
+CategoryPicture pictureForImage(qint64 vkImg);
+// By name (entry editor): the four preset names, any other the generic picture.
+CategoryPicture pictureForName(const QString& name);
+
+// Where FillCategoryList puts its names.
+enum Target { FilterTarget = 0, EntryEditorTarget = 1 };
+
+// Target 0: " ALL CATEGORIES" first (the screen selects it), then the names; target 1: the names only.
+// Code VK211.
+bool FillCategoryList(addin::AddinState& state, int target, QStringList& items);
+// Both choices of the transfer screen get the same names. Code VK217.
+bool FillTransferLists(addin::AddinState& state, QStringList& fromItems, QStringList& toItems);
+// The category editor's list; count becomes the number of items when the fill succeeds. Code VK218.
+bool FillEditorCategoryList(addin::AddinState& state, QStringList& items, int& count);
+
+// A category choice as a screen holds it: its items and the chosen index (-1: nothing chosen).
+struct Choice {
+    QStringList items;
+    int current = -1;
+    QString currentText() const {
+        return current >= 0 && current < items.size() ? items[current] : QString();
+    }
+};
+
+// The chosen index after a refill: the remembered text when it is still an item (its first place),
+// else what the refill chose (" ALL CATEGORIES" for the filter, nothing for the editor).
+int reselect(const QStringList& items, const QString& remembered, int chosenByFill);
+
+// Remembers the choice's text, refills it with FillCategoryList(target) and sets the text back.
+// Returns whether the fill succeeded; the text is set back either way.
+bool refillChoice(addin::AddinState& state, int target, Choice& choice);
+
+// The step after a category is created or deleted: the editor's list and count, then the main
+// window's filter, then the entry editor's choice (skipped when null). Each step goes on whatever the
+// previous one did. The main window does not refill its entry list for these filter changes: the
+// category editor is open whenever this runs.
+struct RefreshTargets {
+    QStringList* editorItems = nullptr;
+    int* editorCount = nullptr;
+    Choice* filter = nullptr;
+    Choice* entryEditor = nullptr;
+};
+void RefreshCategoryLists(addin::AddinState& state, const RefreshTargets& targets);
+
+} // namespace vk::categories

@@ -1,0 +1,270 @@
+#include "TestPorts.h"
+#include "admin/AdminOptions.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace vk;
+using addin::AdminOptions;
+
+namespace {
+
+void executeSecurity(test::SiteFixture& f, const QString& sql, const QString& folder = {}) {
+    store::Database db(f.engine,
+                       store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
+    db.execute(sql);
+    db.close();
+}
+
+// KeyValue of every row of a key, in table order.
+QStringList keyValues(test::SiteFixture& f, const QString& key, const QString& folder = {}) {
+    store::Database db(f.engine,
+                       store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
+    store::Recordset rs =
+        db.openRecordset(QStringLiteral("Select KeyValue from vkKeys where Key = ") + store::quoted(key));
+    QStringList values;
+    for (; !rs.eof(); rs.moveNext())
+        values << rs.field(0).toString();
+    return values;
+}
+
+QPair<QString, QString> sysPaths(test::SiteFixture& f) {
+    store::Database db(f.engine, f.file(store::PathsDbFile));
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select ActivePT, BackupPT from sysPaths"));
+    return {rs.field(0).toString(), rs.field(1).toString()};
+}
+
+AdminOptions allOn() {
+    AdminOptions o;
+    for (const auto& k : admin::loadOrder())
+        o.*k.member = true;
+    return o;
+}
+
+} // namespace
+
+class TestAdminOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void keyLists();
+    void loadDelivered();
+    void loadReadsExactValues_data();
+    void loadReadsExactValues();
+    void loadFailureKeepsUnreadOptions();
+    void saveThenLoadRoundTrip_data();
+    void saveThenLoadRoundTrip();
+    void saveWithoutBypassRowCreatesNothing();
+    void saveWithSitePathLeavesPathsAlone();
+    void saveAppTokenInAnyCase();
+    void savePathKeepsTextAsTyped();
+    void saveFailsWithoutSecurityDb();
+};
+
+void TestAdminOptions::keyLists() {
+    QCOMPARE(admin::loadOrder().size(), 14);
+    QCOMPARE(admin::saveOrder().size(), 13);
+    QStringList load;
+    for (const auto& k : admin::loadOrder())
+        load << k.key;
+    QCOMPARE(load,
+             (QStringList{"AdminPrint", "CatTrans", "DiscMode", "FullScr", "Links", "NewCat", "RegAddCopy",
+                          "RegDelete", "RegEdit", "ROPrint", "SysClose", "UpdateShow", "ViewCat", "CNFBYP"}));
+}
+
+void TestAdminOptions::loadDelivered() {
+    test::SiteFixture f;
+    f.state->options = allOn();
+    f.state->bypassConfirm = true;
+    QVERIFY(admin::LoadAdminOptions(*f.state));
+    // As delivered; CNFBYP has no row until the upgrade.
+    AdminOptions expected;
+    expected.NewCat = true;
+    expected.UpdateShow = true;
+    expected.RegAddCopy = true;
+    expected.RegEdit = true;
+    expected.Links = true;
+    expected.ViewCat = true;
+    QVERIFY(f.state->options == expected);
+    QVERIFY(!f.state->bypassConfirm);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestAdminOptions::loadReadsExactValues_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("sql"); // sets the row
+    QTest::addColumn<bool>("on");
+    const auto set = [](const char* key, const char* value) {
+        return QStringLiteral("Update vkKeys set KeyValue = '%1' where Key = '%2'")
+            .arg(QLatin1String(value), QLatin1String(key));
+    };
+    QTest::newRow("1 is on") << "RegDelete" << set("RegDelete", "1") << true;
+    QTest::newRow("1 and a blank is off") << "RegEdit" << set("RegEdit", "1 ") << false;
+    QTest::newRow("blank and 1 is off") << "RegEdit" << set("RegEdit", " 1") << false;
+    QTest::newRow("YES is not 1") << "ViewCat" << set("ViewCat", "YES") << false;
+    QTest::newRow("null is off") << "ViewCat"
+                                 << QStringLiteral("Update vkKeys set KeyValue = NULL where Key = 'ViewCat'")
+                                 << false;
+    QTest::newRow("missing row is off")
+        << "Links" << QStringLiteral("Delete * from vkKeys where Key = 'Links'") << false;
+    QTest::newRow("bypass YES") << "CNFBYP"
+                                << QStringLiteral(
+                                       "Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','YES')")
+                                << true;
+    QTest::newRow("bypass lower-case yes")
+        << "CNFBYP" << QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','yes')")
+        << false;
+    QTest::newRow("bypass 1") << "CNFBYP"
+                              << QStringLiteral(
+                                     "Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','1')")
+                              << false;
+}
+
+void TestAdminOptions::loadReadsExactValues() {
+    QFETCH(QString, key);
+    QFETCH(QString, sql);
+    QFETCH(bool, on);
+    test::SiteFixture f;
+    executeSecurity(f, sql);
+    QVERIFY(admin::LoadAdminOptions(*f.state));
+    for (const auto& k : admin::loadOrder())
+        if (k.key == key)
+            QCOMPARE(f.state->options.*k.member, on);
+    if (key == QStringLiteral("CNFBYP"))
+        QCOMPARE(f.state->bypassConfirm, on);
+}
+
+void TestAdminOptions::loadFailureKeepsUnreadOptions() {
+    test::SiteFixture f;
+    f.state->options = allOn();
+    f.state->bypassConfirm = true;
+    f.failNth(5, {QStringLiteral("query")}); // one attempt; Links is the fifth key
+    QVERIFY(!admin::LoadAdminOptions(*f.state));
+    // Read before the failure: AdminPrint, CatTrans, DiscMode, FullScr are off as stored.
+    QVERIFY(!f.state->options.AdminPrint);
+    QVERIFY(!f.state->options.CatTrans);
+    QVERIFY(!f.state->options.DiscMode);
+    QVERIFY(!f.state->options.FullScr);
+    // Not read: they keep what they had.
+    QVERIFY(f.state->options.RegDelete);
+    QVERIFY(f.state->options.CNFBYP);
+    QVERIFY(f.state->bypassConfirm);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK231 : Retrieval Error"));
+}
+
+void TestAdminOptions::saveThenLoadRoundTrip_data() {
+    QTest::addColumn<bool>("bypass");
+    QTest::newRow("messages shown") << false;
+    QTest::newRow("messages bypassed") << true;
+}
+
+void TestAdminOptions::saveThenLoadRoundTrip() {
+    QFETCH(bool, bypass);
+    test::SiteFixture f;
+    executeSecurity(f, QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
+    AdminOptions o;
+    o.SysClose = true;
+    o.RegDelete = true;
+    o.AdminPrint = true;
+    o.DiscMode = true;
+    o.CNFBYP = bypass;
+    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("$APP"), QStringLiteral("$APP"), o));
+    QCOMPARE(f.state->bypassConfirm, bypass);
+    QVERIFY(f.state->options == o);
+    QCOMPARE(keyValues(f, QStringLiteral("CNFBYP")), QStringList{bypass ? "YES" : "NO"});
+    QCOMPARE(keyValues(f, QStringLiteral("SysClose")), QStringList{"1"});
+    QCOMPARE(keyValues(f, QStringLiteral("NewCat")), QStringList{"0"});
+    QCOMPARE(f.host->lines, QStringList{"jsmith|Updated administrative options. (Vorakeep)"});
+    if (bypass) {
+        QVERIFY(f.ports.messageBox.shown.isEmpty());
+    } else {
+        QCOMPARE(f.ports.messageBox.shown.size(), 1);
+        QCOMPARE(f.ports.messageBox.shown[0].text, QStringLiteral("Administrative options updated."));
+        QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Success"));
+        QCOMPARE(f.ports.messageBox.shown[0].icon, platform::Icon::Information);
+    }
+    f.state->options = AdminOptions{};
+    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(f.state->options == o);
+}
+
+void TestAdminOptions::saveWithoutBypassRowCreatesNothing() {
+    test::SiteFixture f;
+    AdminOptions o;
+    o.CNFBYP = true;
+    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("$APP"), QStringLiteral("$APP"), o));
+    QVERIFY(f.state->bypassConfirm);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+    QVERIFY(keyValues(f, QStringLiteral("CNFBYP")).isEmpty());
+    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(!f.state->options.CNFBYP);
+    QVERIFY(!f.state->bypassConfirm);
+}
+
+void TestAdminOptions::saveWithSitePathLeavesPathsAlone() {
+    test::SiteFixture f;
+    QTemporaryDir program;
+    store::createPathsDb(f.engine, program.path());
+    f.state->programFolder = program.path();
+    f.state->paths.item[8] = f.folder();
+    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("/elsewhere"), QStringLiteral("/elsewhere"),
+                                    AdminOptions{}));
+    QCOMPARE(f.state->activePath, f.folder());
+    QCOMPARE(f.state->backupPath, f.folder());
+    store::Database db(f.engine, store::joinPath(program.path(), store::PathsDbFile));
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select ActivePT, BackupPT from sysPaths"));
+    QCOMPARE(rs.field(0).toString(), QStringLiteral("$APP"));
+    QCOMPARE(rs.field(1).toString(), QStringLiteral("$APP"));
+}
+
+void TestAdminOptions::saveAppTokenInAnyCase() {
+    test::SiteFixture f;
+    f.state->activePath = QStringLiteral("/stale");
+    f.state->backupPath = QStringLiteral("/stale");
+    QVERIFY(
+        admin::SaveAdminOptions(*f.state, QStringLiteral(" $app "), QStringLiteral("$App"), AdminOptions{}));
+    QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
+    QCOMPARE(f.state->activePath, f.folder());
+    QCOMPARE(f.state->backupPath, f.folder());
+}
+
+void TestAdminOptions::savePathKeepsTextAsTyped() {
+    test::SiteFixture f;
+    // A folder whose name holds an apostrophe and mixed letter case.
+    const QString data = f.file(QStringLiteral("Bob's Data"));
+    const QString backup = f.file(QStringLiteral("Backup Here"));
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(QDir().mkpath(backup));
+    store::createSecurityDb(f.engine, data);
+    QVERIFY(admin::SaveAdminOptions(*f.state, data, backup, AdminOptions{}));
+    QCOMPARE(sysPaths(f), qMakePair(data, backup));
+    QCOMPARE(f.state->activePath, data);
+    QCOMPARE(f.state->backupPath, backup);
+    // The options went to the security database of the new folder.
+    QCOMPARE(keyValues(f, QStringLiteral("NewCat"), data), QStringList{"0"});
+    QCOMPARE(keyValues(f, QStringLiteral("NewCat")), QStringList{"1"});
+    QVERIFY(f.ports.messageBox.shown.size() == 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Success"));
+}
+
+void TestAdminOptions::saveFailsWithoutSecurityDb() {
+    test::SiteFixture f;
+    f.state->retryLimit = 2;
+    const QString empty = f.file(QStringLiteral("Empty"));
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(!admin::SaveAdminOptions(*f.state, empty, QStringLiteral("$APP"), allOn()));
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
+    QVERIFY(f.ports.messageBox.shown[0].text.startsWith(QStringLiteral("Could not update database!\r\n(")));
+    // The paths were written before the failure and stay written.
+    QCOMPARE(sysPaths(f).first, empty);
+    QCOMPARE(f.state->activePath, empty);
+    QVERIFY(f.host->lines.contains(QStringLiteral("jsmith|ERROR: VK227 : Update Failed (Vorakeep)")));
+    QVERIFY(
+        !f.host->lines.join(QLatin1Char('\n')).contains(QStringLiteral("Updated administrative options.")));
+}
+
+QTEST_GUILESS_MAIN(TestAdminOptions)
+#include "tst_adminoptions.moc"

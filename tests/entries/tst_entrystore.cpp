@@ -1,0 +1,552 @@
+#include "TestPorts.h"
+#include "entries/EntryStore.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
+
+#include <QTest>
+
+using namespace vk;
+using categories::CategoryPicture;
+
+namespace {
+
+// One row as stored, with the availability and owner written as given (not only "0" and "1").
+struct Row {
+    QString description;
+    QString category = QStringLiteral("HOME");
+    QString availability = QStringLiteral("0");
+    QString owner = QStringLiteral("jsmith");
+    std::array<QString, 4> fields{};
+    QString notes{};
+    QString stamp = QStringLiteral("03/14/2015 02:05:09 pm");
+};
+
+qint64 putRow(test::SiteFixture& f, const Row& r) {
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    entries::EntryValues v;
+    v.description = r.description;
+    v.fields = r.fields;
+    v.notes = r.notes;
+    v.category = r.category;
+    entries::StoredEntry s = entries::encodeEntry(*host, v, r.owner, r.stamp);
+    s[entries::sAvl] = host->ecode(r.availability);
+    store::Database db(f.engine, f.file(store::DataDbFile));
+    db.execute(entries::insertStatement(s));
+    const qint64 key = db.lastInsertId();
+    db.close();
+    return key;
+}
+
+void execute(test::SiteFixture& f, const QString& sql) {
+    store::Database db(f.engine, f.file(store::DataDbFile));
+    db.execute(sql);
+    db.close();
+}
+
+// The decoded columns of every row of PDF, in key order.
+QList<QStringList> storedRows(test::SiteFixture& f) {
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select * from PDF order by pNum"));
+    QList<QStringList> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList row{rs.field(QStringLiteral("pNum")).toString()};
+        for (const QString& c : entries::columnNames())
+            row << host->dcode(rs.field(c).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+// The shared data set of the list and search tests.
+void putListData(test::SiteFixture& f) {
+    putRow(f, {QStringLiteral("alpha"), QStringLiteral("HOME"), QStringLiteral("0"), QStringLiteral("root")});
+    putRow(f, {QStringLiteral(" beta "), QStringLiteral(" home office "), QStringLiteral("0"),
+               QStringLiteral("root")});
+    putRow(f,
+           {QStringLiteral("gamma"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("jsmith")});
+    putRow(f,
+           {QStringLiteral("delta"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("JSMITH")});
+    putRow(f, {QStringLiteral("epsilon"), QStringLiteral("WEB SITE"), QStringLiteral("1"),
+               QStringLiteral("root")});
+    putRow(f, {QStringLiteral("zeta"), QStringLiteral("home"), QString(), QStringLiteral("root")});
+    putRow(f, {QStringLiteral("eta"), QStringLiteral("HOME"), QStringLiteral("2"), QStringLiteral("jsmith")});
+    putRow(f, {QStringLiteral("Owner's pin"), QStringLiteral("CREDIT CARD"), QStringLiteral("0"),
+               QStringLiteral("root")});
+}
+
+} // namespace
+
+class TestEntryStore : public QObject {
+    Q_OBJECT
+private slots:
+    void insertWritesTheStoredForm();
+    void insertWritesAtMostOnce();
+    void insertReportsLastFailure();
+    void updateRewritesEveryColumn();
+    void updateRetriesFromFirstStatement();
+    void updateWithoutSelectionFails();
+    void fillEntryList_data();
+    void fillEntryList();
+    void fillEntryListClearsLastChange();
+    void fillEntryListRetryStartsEmpty();
+    void equalDescriptionsGiveEqualItems();
+    void details();
+    void detailsDateFollowsDateFormat();
+    void detailsCaptionsFromDefinition();
+    void detailsKeepCaptionsWithoutDefinition();
+    void detailsEquipmentButton();
+    void detailsAttachmentsAndPrivateMarker();
+    void detailsNoMatchClearsSelection();
+    void detailsOtherAccountsPrivateEntryNotFound();
+    void detailsFailureClearsSelection();
+    void scan_data();
+    void scan();
+    void scanFailure();
+};
+
+void TestEntryStore::insertWritesTheStoredForm() {
+    test::SiteFixture f;
+    entries::EntryValues v;
+    v.description = QStringLiteral("Owner's PIN");
+    v.fields = {QStringLiteral("1234"), QStringLiteral(" b "), QString(), QStringLiteral("x'y")};
+    v.notes = QStringLiteral("n");
+    v.category = QStringLiteral("CREDIT CARD");
+    v.isPrivate = true;
+    qint64 key = -1;
+    QVERIFY(entries::InsertEntry(*f.state, v, &key));
+    const QChar sub(0x20AC);
+    const QList<QStringList> rows = storedRows(f);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0], QString::number(key));
+    QCOMPARE(rows[0].mid(1), (QStringList{QStringLiteral("Owner") + sub + QStringLiteral("s PIN"), "1234",
+                                          " b ", "", QStringLiteral("x") + sub + QStringLiteral("y"), "n",
+                                          "CREDIT CARD", "1", "03/14/2015 02:05:09 pm", "jsmith"}));
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+
+    QStringList items;
+    QVERIFY(entries::FillEntryList(*f.state, categories::AllCategories, items));
+    QCOMPARE(items, QStringList{QStringLiteral("OWNER'S PIN")});
+}
+
+void TestEntryStore::insertWritesAtMostOnce() {
+    test::SiteFixture f;
+    f.state->retryLimit = 3;
+    f.failNth(1, {QStringLiteral("close")}); // the close after the insert fails once
+    entries::EntryValues v;
+    v.description = QStringLiteral("once");
+    v.category = QStringLiteral("HOME");
+    qint64 key = -1;
+    QVERIFY(entries::InsertEntry(*f.state, v, &key));
+    f.failNth(0);
+    const QList<QStringList> rows = storedRows(f);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0], QString::number(key));
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestEntryStore::insertReportsLastFailure() {
+    test::SiteFixture f;
+    f.state->retryLimit = 2;
+    f.host->failOn = [](const QString& call) {
+        if (call == QStringLiteral("ecode"))
+            throw Failure(QStringLiteral("zuvolib"), 5, QStringLiteral("Encoder unavailable"));
+    };
+    entries::EntryValues v;
+    v.description = QStringLiteral("never");
+    QVERIFY(!entries::InsertEntry(*f.state, v));
+    f.host->failOn = nullptr;
+    QVERIFY(storedRows(f).isEmpty());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK212 : Update Failed"));
+    QCOMPARE(f.ports.messageBox.shown[0].text,
+             QStringLiteral("Could not update database.\r\n(zuvolib: 5: Encoder unavailable)"));
+}
+
+void TestEntryStore::updateRewritesEveryColumn() {
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("old"),
+                                  QStringLiteral("HOME"),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("jsmith"),
+                                  {"a", "b", "c", "d"},
+                                  QStringLiteral("n"),
+                                  QStringLiteral("01/01/2001 01:01:01 am")});
+    const qint64 other = putRow(f, {QStringLiteral("untouched")});
+    // Another account saves the entry as public: it now names that account.
+    f.state->user.item[2] = QStringLiteral("mary");
+    f.ports.clock.at = QDateTime(QDate(2016, 7, 1), QTime(0, 30));
+    entries::EntryValues v;
+    v.description = QStringLiteral("New's");
+    v.fields = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    v.notes = QStringLiteral("notes");
+    v.category = QStringLiteral("WEB SITE");
+    QVERIFY(entries::UpdateEntry(*f.state, QString::number(key), v));
+    const QList<QStringList> rows = storedRows(f);
+    QCOMPARE(rows[0].mid(1),
+             (QStringList{QStringLiteral("New") + QChar(0x20AC) + QStringLiteral("s"), "1", "2", "3", "4",
+                          "notes", "WEB SITE", "0", "07/01/2016 12:30:00 am", "mary"}));
+    QCOMPARE(rows[1][0], QString::number(other));
+    QCOMPARE(rows[1][1], QStringLiteral("untouched"));
+}
+
+void TestEntryStore::updateRetriesFromFirstStatement() {
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("old")});
+    f.state->retryLimit = 2;
+    QStringList executed;
+    bool failed = false;
+    f.engine.setFaultHook([&](const QString& step, const QString& detail) {
+        if (step != QStringLiteral("execute"))
+            return;
+        executed << detail.section(QLatin1Char(' '), 3, 3); // the column name
+        if (!failed && executed.size() == 3) {
+            failed = true;
+            throw Failure(QStringLiteral("Injected"), 3218,
+                          QStringLiteral("Could not update; currently locked"));
+        }
+    });
+    entries::EntryValues v;
+    v.description = QStringLiteral("new");
+    QVERIFY(entries::UpdateEntry(*f.state, QString::number(key), v));
+    f.engine.setFaultHook({});
+    const QStringList columns{"PDF1", "PDF2", "PDF3", "PDF4", "PDF5", "PDF6", "sCat", "sAvl", "dtLU", "dtLB"};
+    QCOMPARE(executed, QStringList(columns.mid(0, 3)) + columns);
+    QCOMPARE(storedRows(f)[0][1], QStringLiteral("new"));
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestEntryStore::updateWithoutSelectionFails() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("old")});
+    entries::EntryValues v;
+    v.description = QStringLiteral("new");
+    QVERIFY(!entries::UpdateEntry(*f.state, QString(), v));
+    QCOMPARE(storedRows(f)[0][1], QStringLiteral("old"));
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK223 : Update Failed"));
+}
+
+void TestEntryStore::fillEntryList_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all categories") << categories::AllCategories << "jsmith"
+                                    << "1"
+                                    << QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"};
+    QTest::newRow("one category") << "HOME"
+                                  << "jsmith"
+                                  << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+    QTest::newRow("category stored in lower case with blanks") << "HOME OFFICE"
+                                                               << "jsmith"
+                                                               << "1" << QStringList{"BETA"};
+    QTest::newRow("filter compared trimmed and upper-cased")
+        << " home "
+        << "jsmith"
+        << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+    QTest::newRow("owner in other letter case") << "HOME"
+                                                << "JSMITH"
+                                                << "1" << QStringList{"ALPHA", "DELTA", "ZETA"};
+    QTest::newRow("administrator sees no other's private entries") << "HOME"
+                                                                   << "root"
+                                                                   << "2" << QStringList{"ALPHA", "ZETA"};
+    QTest::newRow("own private entry") << "WEB SITE"
+                                       << "root"
+                                       << "2" << QStringList{"EPSILON"};
+    QTest::newRow("other's private entry in the category") << "WEB SITE"
+                                                           << "jsmith"
+                                                           << "1" << QStringList{};
+    QTest::newRow("no such category") << "NOTHING"
+                                      << "jsmith"
+                                      << "1" << QStringList{};
+}
+
+void TestEntryStore::fillEntryList() {
+    QFETCH(QString, filter);
+    QFETCH(QString, account);
+    QFETCH(QString, role);
+    QFETCH(QStringList, expected);
+    test::SiteFixture f;
+    putListData(f);
+    f.state->user.item[2] = account;
+    f.state->user.item[14] = role;
+    QStringList items{QStringLiteral("stale")};
+    QVERIFY(entries::FillEntryList(*f.state, filter, items));
+    QCOMPARE(items, expected);
+}
+
+void TestEntryStore::fillEntryListClearsLastChange() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("alpha")});
+    f.state->selected.key = QStringLiteral("1");
+    f.state->selected.description = QStringLiteral("ALPHA");
+    f.state->selected.lastChangeDate = QStringLiteral("03/14/2015");
+    f.state->selected.lastChangeAccount = QStringLiteral("jsmith");
+    QStringList items;
+    QVERIFY(entries::FillEntryList(*f.state, QStringLiteral("HOME"), items));
+    QVERIFY(f.state->selected.lastChangeDate.isEmpty());
+    QVERIFY(f.state->selected.lastChangeAccount.isEmpty());
+    QCOMPARE(f.state->selected.key, QStringLiteral("1"));
+    QCOMPARE(f.state->selected.description, QStringLiteral("ALPHA"));
+}
+
+void TestEntryStore::fillEntryListRetryStartsEmpty() {
+    test::SiteFixture f;
+    putListData(f);
+    f.state->retryLimit = 3;
+    f.failNth(5, {QStringLiteral("next")});
+    QStringList items;
+    QVERIFY(entries::FillEntryList(*f.state, categories::AllCategories, items));
+    QCOMPARE(items, (QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"}));
+
+    // Every attempt fails: the message names the list's code; the items are what the last attempt added.
+    f.failNth(0);
+    f.state->activePath = f.file(QStringLiteral("gone"));
+    QVERIFY(!entries::FillEntryList(*f.state, categories::AllCategories, items));
+    QVERIFY(items.isEmpty());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));
+    QCOMPARE(f.host->lines.last(), QStringLiteral("jsmith|ERROR: VK213 : Retrieval Error (Vorakeep)"));
+}
+
+void TestEntryStore::equalDescriptionsGiveEqualItems() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("abc")});
+    putRow(f, {QStringLiteral("ABC")});
+    QStringList items;
+    QVERIFY(entries::FillEntryList(*f.state, QStringLiteral("HOME"), items));
+    QCOMPARE(items, (QStringList{"ABC", "ABC"}));
+}
+
+void TestEntryStore::details() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("other")});
+    const qint64 key = putRow(
+        f, {QStringLiteral(" Owner's pin "),
+            QStringLiteral("home"),
+            QStringLiteral("0"),
+            QStringLiteral("mary"),
+            {QStringLiteral(" acc'1 "), QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("555")},
+            QStringLiteral("line 1\r\nline 2 ")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("OWNER'S PIN"), view));
+    QVERIFY(view.found);
+    QCOMPARE(view.header, QStringLiteral("OWNER'S PIN"));
+    QCOMPARE(view.categoryLine, QStringLiteral("HOME"));
+    QCOMPARE(view.values, (std::array<QString, 5>{"acc'1", "user", "pw", "555", "line 1\r\nline 2"}));
+    QCOMPARE(view.captions,
+             (std::array<QString, 5>{"Account:", "User Name:", "Password:", "Telephone:", "Notes:"}));
+    QCOMPARE(view.descriptionCaption, QStringLiteral("Description:"));
+    QCOMPARE(view.picture, CategoryPicture::Home);
+    QCOMPARE(view.lastChangeDate, QStringLiteral("03/14/2015"));
+    QCOMPARE(view.lastChangeAccount, QStringLiteral("mary"));
+    QVERIFY(!view.equipmentButton);
+    QVERIFY(!view.hasAttachments);
+    QVERIFY(!view.privateMarker);
+
+    const addin::SelectedEntry& s = f.state->selected;
+    QCOMPARE(s.key, QString::number(key));
+    QCOMPARE(s.availability, QStringLiteral("0"));
+    QCOMPARE(s.description, view.header);
+    QCOMPARE(s.category, view.categoryLine);
+    QCOMPARE(s.fields, view.values);
+    QCOMPARE(s.captions, view.captions);
+    QCOMPARE(s.descriptionCaption, view.descriptionCaption);
+    QCOMPARE(s.lastChangeDate, view.lastChangeDate);
+    QCOMPARE(s.lastChangeAccount, view.lastChangeAccount);
+}
+
+void TestEntryStore::detailsDateFollowsDateFormat() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("dated")});
+    putRow(f, {QStringLiteral("undated"),
+               QStringLiteral("HOME"),
+               QStringLiteral("0"),
+               QStringLiteral("jsmith"),
+               {},
+               {},
+               QStringLiteral(" 02:05:09 pm")});
+    f.state->flags.text[10] = QStringLiteral("DD/MM/YYYY");
+    f.state->monthFirst = false;
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("DATED"), view));
+    QCOMPARE(view.lastChangeDate, QStringLiteral("14/03/2015"));
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("UNDATED"), view));
+    QCOMPARE(view.lastChangeDate, QStringLiteral(" 02:05:09 pm"));
+}
+
+void TestEntryStore::detailsCaptionsFromDefinition() {
+    test::SiteFixture f;
+    execute(f, QStringLiteral(
+                   "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
+                   "values ('BANK', ' Bank' || char(8364) || 's name ', 'A', 'B', 'C', 'D', 'Remarks', 7)"));
+    putRow(f, {QStringLiteral("account"), QStringLiteral("BANK")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("ACCOUNT"), view));
+    QCOMPARE(view.captions, (std::array<QString, 5>{"A:", "B:", "C:", "D:", "Remarks:"}));
+    QCOMPARE(view.descriptionCaption, QStringLiteral("Bank's name:"));
+    QCOMPARE(view.picture, CategoryPicture::Generic);
+}
+
+void TestEntryStore::detailsKeepCaptionsWithoutDefinition() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("card"), QStringLiteral("CREDIT CARD")});
+    putRow(f, {QStringLiteral("loose"), QStringLiteral("NO DEFINITION")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("CARD"), view));
+    const auto cardCaptions = view.captions;
+    QCOMPARE(cardCaptions[0], QStringLiteral("Card Number:"));
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("LOOSE"), view));
+    QVERIFY(view.found);
+    QCOMPARE(view.categoryLine, QStringLiteral("NO DEFINITION"));
+    QCOMPARE(view.captions, cardCaptions);
+    QCOMPARE(view.descriptionCaption, QStringLiteral("Card Name:"));
+    QCOMPARE(view.picture, CategoryPicture::CreditCard);
+    QCOMPARE(f.state->selected.captions, cardCaptions);
+}
+
+void TestEntryStore::detailsEquipmentButton() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("router"), QStringLiteral("EQUIPMENT")});
+    putRow(f, {QStringLiteral("near"), QStringLiteral("EQUIPMENT 2")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("ROUTER"), view));
+    QVERIFY(view.equipmentButton);
+    QCOMPARE(view.picture, CategoryPicture::Equipment);
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("NEAR"), view));
+    QVERIFY(!view.equipmentButton);
+}
+
+void TestEntryStore::detailsAttachmentsAndPrivateMarker() {
+    test::SiteFixture f;
+    const qint64 with = putRow(f, {QStringLiteral("with"), QStringLiteral("HOME"), QStringLiteral("1")});
+    putRow(f, {QStringLiteral("without"), QStringLiteral("HOME"), QStringLiteral("2")});
+    execute(f,
+            QStringLiteral(
+                "Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values ('%1', 'A', '/a', '1')")
+                .arg(with));
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("WITH"), view));
+    QVERIFY(view.hasAttachments);
+    QVERIFY(view.privateMarker);
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("WITHOUT"), view));
+    QVERIFY(view.found);
+    QVERIFY(!view.hasAttachments);
+    QVERIFY(!view.privateMarker); // private, but not exactly "1"
+    QCOMPARE(f.state->selected.availability, QStringLiteral("2"));
+}
+
+void TestEntryStore::detailsNoMatchClearsSelection() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("shown")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SHOWN"), view));
+    QVERIFY(f.state->selected.valid());
+    const auto captions = view.captions;
+    // The entry was deleted by another account since the list was filled.
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("GONE"), view));
+    QVERIFY(!view.found);
+    QVERIFY(view.header.isEmpty());
+    QVERIFY(view.categoryLine.isEmpty());
+    QCOMPARE(view.values, (std::array<QString, 5>{}));
+    QCOMPARE(view.captions, captions);
+    QVERIFY(view.lastChangeDate.isEmpty());
+    const addin::SelectedEntry& s = f.state->selected;
+    QVERIFY(!s.valid());
+    QVERIFY(s.availability.isEmpty());
+    QVERIFY(s.description.isEmpty());
+    QVERIFY(s.lastChangeDate.isEmpty());
+    QVERIFY(s.lastChangeAccount.isEmpty());
+    QCOMPARE(s.captions, captions);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestEntryStore::detailsOtherAccountsPrivateEntryNotFound() {
+    test::SiteFixture f;
+    putRow(f,
+           {QStringLiteral("secret"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("mary")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SECRET"), view));
+    QVERIFY(!view.found);
+    QVERIFY(view.values[0].isEmpty());
+    QVERIFY(!f.state->selected.valid());
+    f.state->user.item[2] = QStringLiteral("mary");
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SECRET"), view));
+    QVERIFY(view.found);
+    QVERIFY(view.privateMarker);
+}
+
+void TestEntryStore::detailsFailureClearsSelection() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("first")});
+    putRow(f, {QStringLiteral("second")});
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("FIRST"), view));
+    f.failNth(1, {QStringLiteral("query")});
+    QVERIFY(!entries::ShowEntryDetails(*f.state, QStringLiteral("SECOND"), view));
+    QVERIFY(!f.state->selected.valid());
+    QVERIFY(!view.found);
+    QVERIFY(view.header.isEmpty());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK214 : Retrieval Error"));
+}
+
+void TestEntryStore::scan_data() {
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("lower case finds upper") << "ALP" << QStringList{"ALPHA"};
+    QTest::newRow("upper case finds lower") << "alp" << QStringList{"ALPHA"};
+    QTest::newRow("blanks around ignored") << "  alp " << QStringList{"ALPHA"};
+    QTest::newRow("apostrophe") << "'s" << QStringList{"OWNER'S PIN"};
+    QTest::newRow("any value field, once per entry") << "shared" << QStringList{"ALPHA", "GAMMA"};
+    QTest::newRow("notes") << "remark" << QStringList{"BETA"};
+    QTest::newRow("private of another account not found") << "EPSILON" << QStringList{};
+    QTest::newRow("letters beyond ASCII, lower finds upper")
+        << QString::fromUtf8("caf\u00e9") << QStringList{"CAF\u00c9"};
+    QTest::newRow("letters beyond ASCII, upper finds lower")
+        << QString::fromUtf8("CAF\u00c9") << QStringList{"CAF\u00c9"};
+    QTest::newRow("blank lists every visible entry")
+        << " " << QStringList{"ALPHA",       "BETA", QString::fromUtf8("CAF\u00c9"), "ETA", "GAMMA",
+                              "OWNER'S PIN", "ZETA"};
+    QTest::newRow("nothing") << "no such text" << QStringList{};
+}
+
+void TestEntryStore::scan() {
+    QFETCH(QString, term);
+    QFETCH(QStringList, expected);
+    test::SiteFixture f;
+    const QString root = QStringLiteral("root");
+    const QString home = QStringLiteral("HOME");
+    putRow(f, {QStringLiteral("alpha"),
+               home,
+               QStringLiteral("0"),
+               root,
+               {QStringLiteral("shared"), QStringLiteral("SHARED too"), {}, {}}});
+    putRow(f, {QStringLiteral(" beta "), home, QStringLiteral("0"), root, {}, QStringLiteral("a remark")});
+    putRow(f, {QStringLiteral("gamma"), home, QStringLiteral("1"), QStringLiteral("jsmith"),
+               std::array<QString, 4>{QString(), QString(), QString(), QStringLiteral("unshared")}});
+    putRow(f, {QStringLiteral("delta"), home, QStringLiteral("1"), QStringLiteral("JSMITH")});
+    putRow(f, {QStringLiteral("epsilon"), home, QStringLiteral("1"), root});
+    putRow(f, {QStringLiteral("zeta"), home, QString(), root});
+    putRow(f, {QStringLiteral("eta"), home, QStringLiteral("2"), QStringLiteral("jsmith")});
+    putRow(f, {QStringLiteral("Owner's pin"), home, QStringLiteral("0"), root});
+    putRow(f, {QString::fromUtf8("Caf\u00e9"), home, QStringLiteral("0"), root});
+    putRow(f, {QStringLiteral("  "), home, QStringLiteral("0"), root}); // no value at all
+    QStringList results;
+    const std::optional<int> count = entries::ScanEntries(*f.state, term, &results);
+    QVERIFY(count.has_value());
+    QCOMPARE(*count, expected.size());
+    QCOMPARE(results, expected);
+}
+
+void TestEntryStore::scanFailure() {
+    test::SiteFixture f;
+    f.state->activePath = f.file(QStringLiteral("gone"));
+    QVERIFY(!entries::ScanEntries(*f.state, QStringLiteral("x")).has_value());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK206 : Retrieval Error"));
+}
+
+QTEST_GUILESS_MAIN(TestEntryStore)
+#include "tst_entrystore.moc"
