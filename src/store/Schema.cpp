@@ -114,7 +114,8 @@ void createHostSystemDb(Engine& engine, const QString& folder, const QString& re
 void createHostUserDb(Engine& engine, const QString& folder, const QList<ConsoleAccount>& accounts) {
     Database db = Database::create(engine, joinPath(folder, HostUserDbFile));
     db.createTable(QStringLiteral("EMPS"),
-                   textFields({"empName", "empPassword", "empRole", "empTitle", "empNumber", "empEmail"}));
+                   textFields({"empName", "empPassword", "empRole", "empTitle", "empNumber", "empEmail",
+                               "empClass", "empWorkPhone", "empCellPhone"}));
     // The console's own delivery tables: what its component hands to an account.
     db.execute(QStringLiteral(
         "CREATE TABLE zAlerts (alID INTEGER PRIMARY KEY AUTOINCREMENT, alAccount TEXT COLLATE NOCASE, "
@@ -126,10 +127,11 @@ void createHostUserDb(Engine& engine, const QString& folder, const QList<Console
         "rmCreated TEXT, rmDue TEXT, rmMode INTEGER, rmProgId TEXT, rmItem TEXT, rmNumber TEXT)"));
     for (const auto& a : accounts)
         db.execute(
-            QStringLiteral("Insert into EMPS (empName, empPassword, empRole, empTitle, empNumber, empEmail) "
-                           "values (%1, %2, %3, %4, %5, %6)")
+            QStringLiteral(
+                "Insert into EMPS (empName, empPassword, empRole, empTitle, empNumber, empEmail, empClass, "
+                "empWorkPhone, empCellPhone) values (%1, %2, %3, %4, %5, %6, %7, %8, %9)")
                 .arg(quoted(a.name), quoted(a.password), quoted(a.role), quoted(a.title), quoted(a.number),
-                     quoted(a.email)));
+                     quoted(a.email), quoted(a.employeeClass), quoted(a.workPhone), quoted(a.cellPhone)));
     db.close();
 }
 

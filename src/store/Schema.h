@@ -43,6 +43,9 @@ struct ConsoleAccount {
     QString title;
     QString number;
     QString email;
+    QString employeeClass;
+    QString workPhone;
+    QString cellPhone;
 };
 
 void createHostSystemDb(Engine& engine, const QString& folder,

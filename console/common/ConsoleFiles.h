@@ -1,0 +1,36 @@
+#pragma once
+
+// The console's own files in a site folder, and how its components find the site they serve.
+
+#include <QString>
+#include <QStringList>
+
+namespace zuvo {
+
+inline const QString KeyFileName = QStringLiteral("zuvo.key");
+inline const QString LogFileName = QStringLiteral("zuvo.log");
+inline const QString LogFolderName = QStringLiteral("log");
+inline const QString CompanyFileName = QStringLiteral("company.ini");
+
+// Overrides the key file for every component of the process (and of the processes it starts).
+inline constexpr char KeyFileVariable[] = "ZUVO_KEY_FILE";
+
+// The per-user setting that names the site this user works on: QSettings organisation "ZuvoConsole",
+// application "Console", key "SiteFolder". `zuvo site create` and `zuvo start` write it.
+QString siteFolderSetting();
+void setSiteFolderSetting(const QString& folder);
+
+// The key file of the console component: $ZUVO_KEY_FILE when set and not empty, else "zuvo.key" in the
+// site folder setting; empty when neither is known.
+QString keyFilePath();
+
+// Keys of the company file (an INI file in the company folder), in the order the component numbers
+// them: compinfo 1..9 and gSupport 1..4.
+const QStringList& companyKeys();
+const QStringList& supportKeys();
+
+// Reads one value of the company file; empty when the file or the key is missing. A value that the
+// INI reader splits at its commas (written by hand without quotes) is joined again.
+QString readCompanyValue(const QString& folder, const QString& key);
+
+} // namespace zuvo

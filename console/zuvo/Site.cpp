@@ -1,0 +1,178 @@
+#include "Site.h"
+
+#include "CommandError.h"
+#include "ConsoleFiles.h"
+#include "ConsoleKey.h"
+#include "DemoEntries.h"
+#include "platform/Failure.h"
+#include "store/Engine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace zuvo {
+
+namespace {
+
+using vk::store::joinPath;
+
+// Every file a site is made of, so that a site is recognised and a failed creation cleaned up.
+QStringList siteFiles() {
+    return {KeyFileName,
+            CompanyFileName,
+            vk::store::HostSystemDbFile,
+            vk::store::HostUserDbFile,
+            vk::store::PathsDbFile,
+            vk::store::DataDbFile,
+            vk::store::SecurityDbFile,
+            vk::store::EquipmentDbFile};
+}
+
+void writeCompanyFile(const QString& folder) {
+    QSettings file(joinPath(folder, CompanyFileName), QSettings::IniFormat);
+    const QStringList company = {QStringLiteral("Northwind Plant Services Ltd."),
+                                 QStringLiteral("14 Foundry Lane"),
+                                 QStringLiteral("Unit 3, Riverside Estate"),
+                                 QStringLiteral("Millbrook"),
+                                 QStringLiteral("Ontario"),
+                                 QStringLiteral("K0L 2H0"),
+                                 QStringLiteral("+1 555 0100"),
+                                 QStringLiteral("+1 555 0101"),
+                                 QStringLiteral("https://northwind.example.com")};
+    const QStringList support = {QStringLiteral("Ada Reyes"), QStringLiteral("+1 555 0110"),
+                                 QStringLiteral("+1 555 0199"),
+                                 QStringLiteral("support@northwind.example.com")};
+    for (int i = 0; i < company.size(); ++i)
+        file.setValue(companyKeys().at(i), company.at(i));
+    for (int i = 0; i < support.size(); ++i)
+        file.setValue(supportKeys().at(i), support.at(i));
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        throw vk::Failure(QStringLiteral("zuvo"), 1, QStringLiteral("The company file could not be written"));
+}
+
+QString fieldIfPresent(const vk::store::Recordset& rs, const QString& name) {
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        if (rs.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return rs.field(i).toString();
+    return {};
+}
+
+} // namespace
+
+const QList<vk::store::ConsoleAccount>& siteAccounts() {
+    // Passwords in capitals: the add-in compares the typed password upper-cased.
+    static const QList<vk::store::ConsoleAccount> accounts = {
+        {QStringLiteral("ADMIN"), QStringLiteral("ADMIN2015"), QStringLiteral("2"),
+         QStringLiteral("System Administrator"), QStringLiteral("1001"),
+         QStringLiteral("admin@northwind.example.com"), QStringLiteral("ADMINISTRATION"),
+         QStringLiteral("555-0100"), QStringLiteral("555-0150")},
+        {QStringLiteral("jsmith"), QStringLiteral("SMITH2015"), QStringLiteral("1"),
+         QStringLiteral("Maintenance Technician"), QStringLiteral("1002"),
+         QStringLiteral("jsmith@northwind.example.com"), QStringLiteral("MAINTENANCE"),
+         QStringLiteral("555-0101"), QStringLiteral("555-0151")},
+        {QStringLiteral("viewer"), QStringLiteral("VIEW2015"), QStringLiteral("0"), QStringLiteral("Auditor"),
+         QStringLiteral("1003"), QStringLiteral("viewer@northwind.example.com"), QStringLiteral("AUDIT"),
+         QStringLiteral("555-0102"), QStringLiteral("")},
+    };
+    return accounts;
+}
+
+const QList<QPair<QString, QString>>& siteEquipment() {
+    static const QList<QPair<QString, QString>> items = {
+        {QStringLiteral("BLR-3"), QStringLiteral("Boiler #3 controller")},
+        {QStringLiteral("PUMP-101"), QStringLiteral("Feed water pump")},
+        {QStringLiteral("CMP-220"), QStringLiteral("Air compressor: west bay")},
+        {QStringLiteral("GEN-7"), QStringLiteral("Standby generator")},
+    };
+    return items;
+}
+
+QString siteFolderOf(const QString& folder) {
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+bool holdsSite(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name : siteFiles())
+        if (QFileInfo::exists(dir.filePath(name)))
+            return true;
+    return false;
+}
+
+void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) {
+    const QString folder = siteFolderOf(folderArg);
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        throw CommandError{QStringLiteral("'%1' is not a folder").arg(folderArg)};
+    if (holdsSite(folder))
+        throw CommandError{QStringLiteral("'%1' already holds a site; nothing was changed").arg(folderArg)};
+
+    const bool madeFolder = !info.exists();
+    if (!QDir().mkpath(folder))
+        throw CommandError{QStringLiteral("The folder '%1' could not be created").arg(folderArg)};
+    const QString logFolder = joinPath(folder, LogFolderName);
+    const bool madeLogFolder = !QFileInfo::exists(logFolder);
+    try {
+        createKeyFile(joinPath(folder, KeyFileName));
+        vk::store::createHostSystemDb(engine, folder);
+        vk::store::createHostUserDb(engine, folder, siteAccounts());
+        writeCompanyFile(folder);
+        if (!QDir().mkpath(logFolder))
+            throw vk::Failure(QStringLiteral("zuvo"), 1,
+                              QStringLiteral("The log folder could not be created"));
+        vk::store::createDeliveredDatabases(engine, folder);
+        vk::store::createEquipmentDb(engine, folder, siteEquipment());
+        if (demo)
+            writeDemoEntries(engine, folder, joinPath(folder, KeyFileName));
+    } catch (...) {
+        // None of these files was there before (holdsSite): take back all of them.
+        for (const QString& name : siteFiles())
+            QFile::remove(joinPath(folder, name));
+        if (madeLogFolder)
+            QDir().rmdir(logFolder);
+        if (madeFolder)
+            QDir().rmdir(folder);
+        throw;
+    }
+    setSiteFolderSetting(folder);
+}
+
+Account findAccount(vk::store::Engine& engine, const QString& folderArg, const QString& name) {
+    const QString folder = siteFolderOf(folderArg);
+    const QString path = joinPath(folder, vk::store::HostUserDbFile);
+    if (!QFileInfo(path).isFile())
+        throw CommandError{
+            QStringLiteral("'%1' holds no site (no %2)").arg(folderArg, vk::store::HostUserDbFile)};
+    QList<Account> exact, similar;
+    {
+        vk::store::Database db(engine, path);
+        auto rs = db.openRecordset(QStringLiteral("SELECT * from EMPS"));
+        for (; !rs.eof(); rs.moveNext()) {
+            Account a;
+            a.name = rs.field(QStringLiteral("empName")).toString();
+            a.password = rs.field(QStringLiteral("empPassword")).toString();
+            a.role = rs.field(QStringLiteral("empRole")).toString();
+            a.title = rs.field(QStringLiteral("empTitle")).toString();
+            a.number = rs.field(QStringLiteral("empNumber")).toString();
+            a.email = rs.field(QStringLiteral("empEmail")).toString();
+            a.employeeClass = fieldIfPresent(rs, QStringLiteral("empClass"));
+            a.workPhone = fieldIfPresent(rs, QStringLiteral("empWorkPhone"));
+            a.cellPhone = fieldIfPresent(rs, QStringLiteral("empCellPhone"));
+            if (a.name == name)
+                exact.append(a);
+            else if (a.name.compare(name, Qt::CaseInsensitive) == 0)
+                similar.append(a);
+        }
+        rs.close();
+        db.close();
+    }
+    if (!exact.isEmpty())
+        return exact.first();
+    if (similar.size() == 1)
+        return similar.first();
+    throw CommandError{QStringLiteral("There is no account '%1' in '%2'").arg(name, folderArg)};
+}
+
+} // namespace zuvo

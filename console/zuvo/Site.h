@@ -1,0 +1,42 @@
+#pragma once
+
+// A console site: one folder with the console's databases, key, company file and log folder, the add-in's
+// databases and the equipment database.
+
+#include "store/Schema.h"
+
+#include <QString>
+#include <optional>
+
+namespace vk::store {
+class Engine;
+}
+
+namespace zuvo {
+
+// The accounts of a new site (passwords are the demo passwords of console/README.md).
+const QList<vk::store::ConsoleAccount>& siteAccounts();
+// The equipment items of a new site: ID, description.
+const QList<QPair<QString, QString>>& siteEquipment();
+
+// True when the folder already holds any file of a site.
+bool holdsSite(const QString& folder);
+
+// Makes a site in folder (created when missing). Throws CommandError when the folder holds a site
+// already; on any other failure removes what it made and throws. Writes the site folder setting.
+void createSite(vk::store::Engine& engine, const QString& folder, bool demo);
+
+// An account of the site's user database.
+struct Account {
+    QString name, password, role, title, number, email;
+    QString employeeClass, workPhone, cellPhone; // read when the table has such columns
+};
+
+// The account of that name: the exact name, else the one account whose name matches without regard
+// to letter case. Throws CommandError for an unknown account or a folder without a user database.
+Account findAccount(vk::store::Engine& engine, const QString& folder, const QString& name);
+
+// The folder as an absolute, clean path without a trailing slash.
+QString siteFolderOf(const QString& folder);
+
+} // namespace zuvo

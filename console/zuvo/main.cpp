@@ -1,0 +1,281 @@
+// zuvo: the console stand-in's launcher.
+//
+//   zuvo site create DIR [--demo]
+//   zuvo start --site DIR --user NAME [--alert TEXT]
+//   zuvo call METHOD [ARG...]
+//   zuvo inbox --site DIR --user NAME
+
+#include "AddinBus.h"
+#include "CommandError.h"
+#include "ConsoleFiles.h"
+#include "Inbox.h"
+#include "Site.h"
+#include "platform/Failure.h"
+#include "store/Engine.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextStream>
+
+namespace zuvo {
+
+namespace {
+
+const QString Usage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+                                     "       zuvo start --site DIR --user NAME [--alert TEXT]\n"
+                                     "       zuvo call METHOD [ARG...]\n"
+                                     "       zuvo inbox --site DIR --user NAME\n");
+
+CommandError usage(const QString& why) {
+    return CommandError{why + QLatin1Char('\n') + Usage, 2};
+}
+
+// "--name VALUE" or "--name=VALUE" for the valued options, "--name" for the flags.
+QHash<QString, QString> options(const QStringList& args, const QStringList& valued,
+                                const QStringList& flags) {
+    QHash<QString, QString> found;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString name = args.at(i);
+        QString value;
+        const qsizetype eq = name.indexOf(QLatin1Char('='));
+        const bool joined = name.startsWith(QLatin1String("--")) && eq > 0;
+        if (joined) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        if (flags.contains(name) && !joined) {
+            found.insert(name, QStringLiteral("1"));
+        } else if (valued.contains(name)) {
+            if (!joined) {
+                if (++i >= args.size())
+                    throw usage(QStringLiteral("%1 needs a value").arg(name));
+                value = args.at(i);
+            }
+            found.insert(name, value);
+        } else {
+            throw usage(QStringLiteral("unexpected argument '%1'").arg(args.at(i)));
+        }
+    }
+    return found;
+}
+
+QString required(const QHash<QString, QString>& opts, const QString& name) {
+    const QString v = opts.value(name);
+    if (v.isEmpty())
+        throw usage(QStringLiteral("%1 is required").arg(name));
+    return v;
+}
+
+int siteCreate(const QStringList& args) {
+    if (args.isEmpty())
+        throw usage(QStringLiteral("site create needs a folder"));
+    const auto opts = options(args.mid(1), {}, {QStringLiteral("--demo")});
+    vk::store::Engine engine;
+    createSite(engine, args.first(), opts.contains(QStringLiteral("--demo")));
+    return 0;
+}
+
+int start(const QStringList& all, const QStringList& args) {
+    const auto opts =
+        options(args, {QStringLiteral("--site"), QStringLiteral("--user"), QStringLiteral("--alert")}, {});
+    const QString folder = siteFolderOf(required(opts, QStringLiteral("--site")));
+    Account account;
+    {
+        vk::store::Engine engine;
+        account = findAccount(engine, folder, required(opts, QStringLiteral("--user")));
+    }
+    setSiteFolderSetting(folder);
+
+    AddinBus addin(sessionBus(all));
+    addin.ensureRunning();
+    const QString none;
+    const QVariantList paths = {none,   folder, none,   vk::store::joinPath(folder, LogFolderName),
+                                folder, folder, folder, folder};
+    const QVariantList user = {account.number,
+                               account.name,
+                               account.title,
+                               account.employeeClass,
+                               account.password,
+                               none,
+                               none,
+                               none,
+                               none,
+                               none,
+                               none,
+                               account.workPhone,
+                               account.cellPhone,
+                               account.role,
+                               QDateTime::currentDateTime(),
+                               account.email,
+                               QStringLiteral("1")};
+    const QVariantList flags = {none,
+                                none,
+                                none,
+                                none,
+                                QVariant::fromValue<uchar>(0),
+                                QVariant::fromValue<uchar>(1),
+                                QVariant::fromValue<uchar>(1),
+                                QStringLiteral("7"),
+                                none,
+                                QStringLiteral("MM/dd/yyyy"),
+                                QFileInfo(folder).fileName()};
+    addin.call(QStringLiteral("R_PATH"), {QVariant(paths)});
+    addin.call(QStringLiteral("R_USER"), {QVariant(user)});
+    addin.call(QStringLiteral("R_FLAG"), {QVariant(flags)});
+    if (opts.contains(QStringLiteral("--alert")))
+        addin.call(QStringLiteral("M_ExecAlert"), {opts.value(QStringLiteral("--alert"))});
+    else
+        addin.call(QStringLiteral("M_Execute"));
+    // The session lasts as long as the add-in.
+    addin.waitUntilEnded();
+    return 0;
+}
+
+void print(QTextStream& out, const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        out << v.toLongLong() << '\n';
+        return;
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        out << v.toULongLong() << '\n';
+        return;
+    case QMetaType::Bool:
+        out << (v.toBool() ? "true" : "false") << '\n';
+        return;
+    case QMetaType::QVariantList:
+        for (const QVariant& item : v.toList())
+            print(out, item);
+        return;
+    case QMetaType::QStringList:
+        for (const QString& item : v.toStringList())
+            out << item << '\n';
+        return;
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<QDBusVariant>())
+        return print(out, qvariant_cast<QDBusVariant>(v).variant());
+    if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const auto arg = qvariant_cast<QDBusArgument>(v);
+        if (arg.currentType() == QDBusArgument::ArrayType) {
+            arg.beginArray();
+            while (!arg.atEnd())
+                print(out, arg.asVariant());
+            arg.endArray();
+            return;
+        }
+        out << "(" << arg.currentSignature() << ")\n";
+        return;
+    }
+    out << v.toString() << '\n';
+}
+
+int call(const QStringList& all, const QStringList& args) {
+    if (args.isEmpty())
+        throw usage(QStringLiteral("call needs a method"));
+    const QString method = args.first();
+    const QStringList texts = args.mid(1);
+    QVariantList arguments;
+    // The three collections travel as one array of variants, item 1 first.
+    if (method == QLatin1String("R_PATH") || method == QLatin1String("R_USER") ||
+        method == QLatin1String("R_FLAG")) {
+        QVariantList items;
+        for (const QString& t : texts)
+            items.append(t);
+        arguments.append(QVariant(items));
+    } else {
+        for (const QString& t : texts)
+            arguments.append(t);
+    }
+
+    AddinBus addin(sessionBus(all));
+    addin.ensureRunning();
+    const QList<QVariant> results = addin.call(method, arguments);
+    QTextStream out(stdout);
+    for (const QVariant& r : results)
+        print(out, r);
+    out.flush();
+
+    // On a bus of its own the add-in cannot be reached again once this launcher ends: let a window it
+    // opened run to its end, and end it otherwise.
+    if (onPrivateBus() && method != QLatin1String("Drop") && addin.isRunning()) {
+        const bool opensWindow =
+            method == QLatin1String("M_Execute") || method == QLatin1String("M_ExecAlert") ||
+            (method == QLatin1String("eqView") && !results.isEmpty() && results.first().toInt() != 0);
+        if (opensWindow) {
+            addin.waitUntilEnded();
+        } else {
+            try {
+                addin.call(QStringLiteral("Drop"));
+            } catch (const CommandError&) {
+                // It ended on its own.
+            }
+        }
+    }
+    return 0;
+}
+
+int inbox(const QStringList& args) {
+    const auto opts = options(args, {QStringLiteral("--site"), QStringLiteral("--user")}, {});
+    const QString folder = siteFolderOf(required(opts, QStringLiteral("--site")));
+    vk::store::Engine engine;
+    const Account account = findAccount(engine, folder, required(opts, QStringLiteral("--user")));
+    QTextStream out(stdout);
+    printInbox(engine, folder, account.name, out);
+    return 0;
+}
+
+int run(const QStringList& all) {
+    const QString command = all.value(0);
+    if (command == QLatin1String("site")) {
+        if (all.value(1) != QLatin1String("create"))
+            throw usage(QStringLiteral("the only site command is 'site create'"));
+        return siteCreate(all.mid(2));
+    }
+    if (command == QLatin1String("start"))
+        return start(all, all.mid(1));
+    if (command == QLatin1String("call"))
+        return call(all, all.mid(1));
+    if (command == QLatin1String("inbox"))
+        return inbox(all.mid(1));
+    if (command == QLatin1String("help") || command == QLatin1String("--help") ||
+        command == QLatin1String("-h")) {
+        QTextStream(stdout) << Usage;
+        return 0;
+    }
+    throw usage(command.isEmpty() ? QStringLiteral("no command given")
+                                  : QStringLiteral("unknown command '%1'").arg(command));
+}
+
+} // namespace
+} // namespace zuvo
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    try {
+        return zuvo::run(app.arguments().mid(1));
+    } catch (const zuvo::CommandError& e) {
+        err << "zuvo: " << e.message << (e.message.endsWith(QLatin1Char('\n')) ? "" : "\n");
+        return e.exitCode;
+    } catch (const vk::Failure& e) {
+        err << "zuvo: " << e.text() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err << "zuvo: " << e.what() << '\n';
+        return 1;
+    }
+}

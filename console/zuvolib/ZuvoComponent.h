@@ -1,0 +1,53 @@
+#pragma once
+
+#include "FieldCodec.h"
+#include "automation/Components.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace zuvo {
+
+// One instance of the console component. Creating one is cheap: the console key is looked up on the
+// first ecode/dcode and shared by every instance of the process.
+//
+// Folders: writeLog writes "zuvo.log" and compinfo/gSupport read "company.ini" in the folder of the last
+// ZuvoPath call; CAlert and RemCreate write to "z_udat.mdb" in the user-database folder they are given.
+class ZuvoComponent final : public vk::automation::HostComponent {
+public:
+    void setDTFormat(const QString& picture) override { m_dateFormat = picture; }
+    void ZuvoPath(const QString& folder) override { m_folder = folder; }
+    void writeLog(const QString& line, const QString& account) override;
+    QString ecode(const QString& text) override;
+    QString dcode(const QString& code) override;
+    void DetUser(const QString& accountName, const QString& email, const QString& title,
+                 const QString& accountNumber) override;
+    void RemCreate(const QString& userDbFolder, const QString& accountName, const QString& today,
+                   const QString& due, const QString& empty, int calendarMode, const QString& progId,
+                   const QString& description, const QString& accountNumber,
+                   const QString& alertReminderPath) override;
+    void CAlert(const QString& alertReminderPath, const QString& userDbFolder, const QString& accountNumber,
+                const QString& accountName, const QString& sender, const QString& notify, const QString& due,
+                qint16 priority, const QString& message, const QString& progId, const QString& item) override;
+    void setCurDate(const QDateTime& now) override { m_curDate = now; }
+    void setNoClick(int value) override { m_noClick = value; }
+    int gLoadCal(int mode) override;
+    void gBrowser(const QString& address, int a, int b) override;
+    QString compinfo(int item) override;
+    QString gSupport(int item) override;
+
+private:
+    FieldCodec& codec();
+    QString folder() const;
+
+    std::unique_ptr<FieldCodec> m_codec;
+    QString m_dateFormat;
+    QString m_folder;
+    QDateTime m_curDate;
+    int m_noClick = 0;
+    struct {
+        QString name, email, title, number;
+    } m_user;
+};
+
+} // namespace zuvo

@@ -1,0 +1,70 @@
+#pragma once
+
+// The add-in's process: its ports, component registry, database engine and the one AddinState, the
+// clsMain the console calls, the start-up timer that class arms, and its place on the session bus.
+
+#include "addin/AddinState.h"
+#include "addin/ClsMain.h"
+#include "automation/ComponentRegistry.h"
+#include "store/Engine.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace vk::automation {
+class ClsMainObject;
+}
+
+namespace vk::addin {
+
+class LogoScreen;
+
+class AddinProcess : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int StartupDelayMs = 10;
+
+    // ports: owned by the caller. pluginFolder: empty for the default (see ComponentRegistry).
+    AddinProcess(platform::Ports ports, const QString& programFolder, const QString& pluginFolder = {});
+    ~AddinProcess() override;
+
+    AddinState& state() { return m_state; }
+    ClsMain& clsMain() { return m_main; }
+    QTimer& startupTimer() { return m_startupTimer; }
+    LogoScreen& logoScreen();
+
+    // What a tick of the start-up timer runs.
+    void setStartupSequence(std::function<void()> run) { m_startup = std::move(run); }
+    int startupRequests() const { return m_startupRequests; }
+    // What eqView opens for an equipment ID; without it eqView answers as usual and shows nothing.
+    void setAssociatedPasswordsScreen(std::function<void(const QString&)> open) {
+        m_associatedPasswords = std::move(open);
+    }
+
+    // Serves clsMain on the bus under its name. False with a reason when that fails (the name is taken).
+    // Once published, the process quits when the bus goes away while none of its windows is open.
+    bool publish(QDBusConnection bus, QString* error);
+
+private:
+    void startupTick();
+    void watchBus();
+
+    automation::ComponentRegistry m_registry;
+    store::Engine m_engine;
+    AddinState m_state;
+    QTimer m_startupTimer;
+    std::unique_ptr<LogoScreen> m_logo;
+    ClsMain m_main;
+    std::unique_ptr<automation::ClsMainObject> m_published;
+    std::unique_ptr<QDBusConnection> m_bus;
+    QTimer m_busWatch;
+    std::function<void()> m_startup;
+    std::function<void(const QString&)> m_associatedPasswords;
+    int m_startupRequests = 0;
+};
+
+} // namespace vk::addin

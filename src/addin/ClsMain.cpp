@@ -1,0 +1,145 @@
+#include "addin/ClsMain.h"
+
+#include "addin/ConsoleContext.h"
+#include "platform/Failure.h"
+#include "store/Compaction.h"
+#include "store/Locations.h"
+
+namespace vk::addin {
+
+ProductInfo ProductInfo::current() {
+    ProductInfo p;
+#if defined(VK_VERSION_MAJOR) && defined(VK_VERSION_MINOR) && defined(VK_VERSION_PATCH)
+    p.major = VK_VERSION_MAJOR;
+    p.minor = VK_VERSION_MINOR;
+    p.revision = VK_VERSION_PATCH;
+    p.versionKnown = true;
+#endif
+    return p;
+}
+
+ClsMain::ClsMain(AddinState& state, ClsMainHooks hooks, ProductInfo product)
+    : m_state(state), m_hooks(std::move(hooks)), m_product(product) {}
+
+QString ClsMain::Identify() const {
+    return IdentifyText;
+}
+
+QStringList ClsMain::Author() const {
+    return {MakerName, QStringLiteral("MSVS"), QStringLiteral("6.2")};
+}
+
+QString ClsMain::coLogPic() {
+    try {
+        if (m_hooks.copyLogo)
+            m_hooks.copyLogo();
+    } catch (...) {
+        // The console only wants the marker back; a logo that could not be copied is not its concern.
+    }
+    return QStringLiteral("%");
+}
+
+void ClsMain::Drop() {
+    try {
+        if (m_state.ports.process)
+            m_state.ports.process->end(0);
+    } catch (...) {
+    }
+}
+
+QStringList ClsMain::Register() const {
+    if (!m_product.versionKnown)
+        throw Failure(ProgId, 5, QStringLiteral("The version of the program cannot be read"));
+    return {
+        QStringLiteral("Zuvo\u2122 Vorakeep"),
+        QStringLiteral("Version %1.%2").arg(m_product.major).arg(m_product.minor),
+        LegalCopyright,
+        QStringLiteral("January 31st, 2015"),
+        QStringLiteral("Manages your passwords, account logins, credit cards, and other types of important "
+                       "information."),
+        ContactLine};
+}
+
+void ClsMain::M_Execute() {
+    M_ExecAlert(QString());
+}
+
+void ClsMain::M_ExecAlert(const QString& strOX) {
+    m_state.pendingItem = strOX;
+    try {
+        if (m_hooks.armStartupTimer)
+            m_hooks.armStartupTimer();
+    } catch (...) {
+    }
+}
+
+void ClsMain::R_PATH(const QVariantList& gPaths) {
+    copyHostPaths(m_state.paths, gPaths);
+}
+
+void ClsMain::R_USER(const QVariantList& strUinfo) {
+    copyUserInfo(m_state.user, strUinfo);
+}
+
+void ClsMain::R_FLAG(const QVariantList& strFlag) {
+    copyHostFlags(m_state.flags, strFlag);
+}
+
+QString ClsMain::CLOC() const {
+    return store::CLOC(m_state);
+}
+
+QString ClsMain::DLOC() {
+    try {
+        return store::DLOC(m_state);
+    } catch (...) {
+        return QStringLiteral("ERROR");
+    }
+}
+
+QString ClsMain::ELOC() {
+    try {
+        return store::ELOC(m_state);
+    } catch (...) {
+        return QStringLiteral("ERROR");
+    }
+}
+
+qint16 ClsMain::RRP() {
+    try {
+        return store::RRP(m_state);
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString ClsMain::Ping() const {
+    if (!m_product.versionKnown)
+        return LegalCopyright;
+    return QStringLiteral("Vorakeep v.%1.%2.%3\r\n")
+               .arg(m_product.major)
+               .arg(m_product.minor)
+               .arg(m_product.revision) +
+           LegalCopyright;
+}
+
+quint8 ClsMain::eqView(const QString& strEqID) {
+    if (strEqID.trimmed().isEmpty())
+        return 0;
+    try {
+        if (m_hooks.openAssociatedPasswords)
+            m_hooks.openAssociatedPasswords(strEqID);
+    } catch (...) {
+        // The screen was asked for; the console is told so whether or not it could open.
+    }
+    return 1;
+}
+
+void ClsMain::SetOverride(const QString& strSitePath, const QString& strKey) {
+    if (strKey.trimmed().toUpper() != SiteAccessCode)
+        return;
+    // The folder keeps the letter case it was given: file names on this system are case-sensitive.
+    m_state.paths.item[8] = strSitePath.trimmed();
+}
+
+} // namespace vk::addin

@@ -1,0 +1,37 @@
+// vorakeep: the add-in's program. The console reaches it on the session bus, which starts it on demand
+// with --automation.
+
+#include "addin/AddinProcess.h"
+#include "platform/QtPorts.h"
+#include "store/Locations.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // The console's automation calls need no screen: without a display the add-in still answers them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vorakeep"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VK_VERSION_TEXT));
+    // The process ends through clsMain.Drop or the windows' own exit paths, not when a window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--automation"))) {
+        std::fprintf(stderr, "vorakeep is an add-in of the Zuvo console and is started by it.\n"
+                             "usage: vorakeep --automation\n");
+        return 2;
+    }
+
+    vk::platform::QtPorts ports;
+    vk::addin::AddinProcess process(ports.ports(),
+                                    vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
+    QString error;
+    if (!process.publish(QDBusConnection::sessionBus(), &error)) {
+        std::fprintf(stderr, "vorakeep: %s\n", qPrintable(error));
+        return 1;
+    }
+    return app.exec();
+}

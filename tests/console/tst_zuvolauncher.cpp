@@ -1,0 +1,318 @@
+// The zuvo launcher, run as a user runs it: the sites it makes, its refusals, the inbox, and a call to
+// the add-in over a bus of its own.
+
+#include "ConsoleFiles.h"
+#include "automation/ComponentRegistry.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run runZuvo(const QStringList& args,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZUVO_PROGRAM), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestZuvoLauncher : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    vk::store::Engine m_engine;
+    vk::automation::ComponentRegistry m_registry;
+
+    QList<QStringList> rows(const QString& file, const QString& sql) {
+        QList<QStringList> out;
+        vk::store::Database db(m_engine, file);
+        auto rs = db.openRecordset(sql);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row.append(rs.field(i).toString());
+            out.append(row);
+        }
+        return out;
+    }
+
+    QString makeSite(const QString& name, bool demo) {
+        const QString folder = m_dir.filePath(name);
+        QStringList args = {QStringLiteral("site"), QStringLiteral("create"), folder};
+        if (demo)
+            args << QStringLiteral("--demo");
+        const Run r = runZuvo(args);
+        if (r.exitCode != 0)
+            qWarning("%s", qPrintable(r.err));
+        return r.exitCode == 0 ? folder : QString();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void siteCreate() {
+        const QString folder = m_dir.filePath(QStringLiteral("Plant North"));
+        const Run r = runZuvo({QStringLiteral("site"), QStringLiteral("create"), folder});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(r.err, QString());
+
+        const QFileInfo key(vk::store::joinPath(folder, zuvo::KeyFileName));
+        QCOMPARE(key.size(), 32);
+        QCOMPARE(key.permissions() &
+                     ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+        QVERIFY(QFileInfo(vk::store::joinPath(folder, zuvo::LogFolderName)).isDir());
+        QVERIFY(QFileInfo(vk::store::joinPath(folder, zuvo::CompanyFileName)).isFile());
+        QCOMPARE(zuvo::readCompanyValue(folder, zuvo::companyKeys().at(0)),
+                 QStringLiteral("Northwind Plant Services Ltd."));
+        QCOMPARE(zuvo::siteFolderSetting(), folder);
+
+        // Every database is encrypted and opens with the password.
+        for (const QString& name :
+             {vk::store::HostSystemDbFile, vk::store::HostUserDbFile, vk::store::PathsDbFile,
+              vk::store::DataDbFile, vk::store::SecurityDbFile, vk::store::EquipmentDbFile}) {
+            const QString file = vk::store::joinPath(folder, name);
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(name));
+            QVERIFY2(!contents(file).startsWith("SQLite format 3"), qPrintable(name));
+        }
+        const auto accounts = rows(vk::store::joinPath(folder, vk::store::HostUserDbFile),
+                                   QStringLiteral("SELECT empName, empRole from EMPS order by empRole"));
+        QCOMPARE(accounts, (QList<QStringList>{{QStringLiteral("viewer"), QStringLiteral("0")},
+                                               {QStringLiteral("jsmith"), QStringLiteral("1")},
+                                               {QStringLiteral("ADMIN"), QStringLiteral("2")}}));
+        QCOMPARE(rows(vk::store::joinPath(folder, vk::store::HostSystemDbFile),
+                      QStringLiteral("Select [Value] from Keys where Key = 'Retry_Count'"))
+                     .size(),
+                 1);
+        QVERIFY(rows(vk::store::joinPath(folder, vk::store::EquipmentDbFile),
+                     QStringLiteral("Select * from Equip"))
+                    .size() >= 3);
+        QCOMPARE(rows(vk::store::joinPath(folder, vk::store::DataDbFile), QStringLiteral("Select * from PDF"))
+                     .size(),
+                 0);
+        QCOMPARE(
+            rows(vk::store::joinPath(folder, vk::store::DataDbFile), QStringLiteral("Select * from CatDef"))
+                .size(),
+            vk::store::presetCategories().size());
+    }
+
+    void refusesAnExistingSite() {
+        const QString folder = makeSite(QStringLiteral("twice"), false);
+        QVERIFY(!folder.isEmpty());
+        const QString keyFile = vk::store::joinPath(folder, zuvo::KeyFileName);
+        const QByteArray key = contents(keyFile);
+        const Run r =
+            runZuvo({QStringLiteral("site"), QStringLiteral("create"), folder, QStringLiteral("--demo")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("already holds a site")), qPrintable(r.err));
+        QCOMPARE(contents(keyFile), key);
+        QCOMPARE(rows(vk::store::joinPath(folder, vk::store::DataDbFile), QStringLiteral("Select * from PDF"))
+                     .size(),
+                 0);
+    }
+
+    void refusesAFolderWithAnySiteFile() {
+        const QString folder = m_dir.filePath(QStringLiteral("partial"));
+        QDir().mkpath(folder);
+        vk::store::createEquipmentDb(m_engine, folder, {});
+        QCOMPARE(runZuvo({QStringLiteral("site"), QStringLiteral("create"), folder}).exitCode, 1);
+        QVERIFY(!QFile::exists(vk::store::joinPath(folder, zuvo::KeyFileName)));
+    }
+
+    // Demo entries are stored as the add-in stores entries: every value encoded with the site's key.
+    void demoEntries() {
+        const QString folder = makeSite(QStringLiteral("demo"), true);
+        QVERIFY(!folder.isEmpty());
+        qputenv(zuvo::KeyFileVariable, QFile::encodeName(vk::store::joinPath(folder, zuvo::KeyFileName)));
+        auto host = m_registry.createHost();
+
+        QSet<QString> equipmentIds;
+        for (const auto& row : rows(vk::store::joinPath(folder, vk::store::EquipmentDbFile),
+                                    QStringLiteral("Select e_ID from Equip")))
+            equipmentIds.insert(row.first());
+
+        const auto stored = rows(
+            vk::store::joinPath(folder, vk::store::DataDbFile),
+            QStringLiteral("Select PDF1, PDF2, PDF3, PDF4, PDF5, PDF6, sCat, sAvl, dtLU, dtLB from PDF"));
+        QVERIFY(!stored.isEmpty());
+        QSet<QString> kinds; // category + availability + owner
+        bool substituted = false;
+        static const QRegularExpression stamp(
+            QStringLiteral("^\\d\\d/\\d\\d/\\d{4} (0[1-9]|1[0-2]):[0-5]\\d:[0-5]\\d (am|pm)$"));
+        for (const QStringList& row : stored) {
+            QStringList plain;
+            for (const QString& code : row)
+                plain.append(host->dcode(code));
+            for (int i = 0; i < 6; ++i) {
+                QVERIFY2(!plain.at(i).contains(QLatin1Char('\'')), qPrintable(plain.at(i)));
+                substituted = substituted || plain.at(i).contains(QChar(0x20AC));
+            }
+            const QString category = plain.at(6), availability = plain.at(7), owner = plain.at(9);
+            QVERIFY(availability == QLatin1String("0") || availability == QLatin1String("1"));
+            QVERIFY2(stamp.match(plain.at(8)).hasMatch(), qPrintable(plain.at(8)));
+            if (availability == QLatin1String("1"))
+                QVERIFY(owner == QLatin1String("jsmith") || owner == QLatin1String("ADMIN"));
+            if (category == QLatin1String("EQUIPMENT"))
+                QVERIFY2(equipmentIds.contains(plain.at(1)), qPrintable(plain.at(1)));
+            kinds.insert(category + QLatin1Char('|') + availability + QLatin1Char('|') +
+                         (availability == QLatin1String("1") ? owner : QString()));
+        }
+        QVERIFY(substituted);
+        for (const auto& preset : vk::store::presetCategories()) {
+            QVERIFY2(kinds.contains(preset.name + QStringLiteral("|0|")), qPrintable(preset.name));
+            QVERIFY2(kinds.contains(preset.name + QStringLiteral("|1|jsmith")), qPrintable(preset.name));
+            QVERIFY2(kinds.contains(preset.name + QStringLiteral("|1|ADMIN")), qPrintable(preset.name));
+        }
+
+        // No value of an entry lies anywhere in the site in plain text.
+        const QList<QByteArray> secrets = {"Steam!Valve42",   "4111 1111 1111 1111", "Blue-Heron-88",
+                                           "Supplier Portal", "Host!ng-Adm1n",       "Kompr3ssor"};
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        int seen = 0;
+        while (files.hasNext()) {
+            const QByteArray bytes = contents(files.next());
+            ++seen;
+            for (const QByteArray& secret : secrets)
+                QVERIFY2(!bytes.contains(secret),
+                         qPrintable(files.filePath() + QStringLiteral(": ") + QString::fromUtf8(secret)));
+        }
+        QVERIFY(seen >= 8);
+        qunsetenv(zuvo::KeyFileVariable);
+    }
+
+    void startNeedsAKnownAccount_data() {
+        QTest::addColumn<bool>("site");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown account")
+            << true << QStringLiteral("nobody") << QStringLiteral("no account 'nobody'");
+        QTest::newRow("no site") << false << QStringLiteral("jsmith") << QStringLiteral("holds no site");
+    }
+
+    // Both are refused before any bus is touched.
+    void startNeedsAKnownAccount() {
+        QFETCH(bool, site);
+        QFETCH(QString, user);
+        QFETCH(QString, message);
+        const QString folder =
+            site ? makeSite(QStringLiteral("start-") + user, false) : m_dir.filePath(QStringLiteral("none"));
+        QVERIFY(!folder.isEmpty());
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        const Run r = runZuvo(
+            {QStringLiteral("start"), QStringLiteral("--site"), folder, QStringLiteral("--user"), user}, env);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("stop")};
+        QTest::newRow("site without create") << QStringList{QStringLiteral("site"), QStringLiteral("make")};
+        QTest::newRow("start without user")
+            << QStringList{QStringLiteral("start"), QStringLiteral("--site"), m_dir.path()};
+        QTest::newRow("option without value")
+            << QStringList{QStringLiteral("inbox"), QStringLiteral("--site")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("inbox"), QStringLiteral("--sight=x")};
+        QTest::newRow("call without method") << QStringList{QStringLiteral("call")};
+    }
+
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        const Run r = runZuvo(args);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("usage: zuvo")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
+    // What the console component delivered is listed for its account, whatever letter case the add-in
+    // wrote the recipient in.
+    void inbox() {
+        const QString folder = makeSite(QStringLiteral("inbox"), false);
+        QVERIFY(!folder.isEmpty());
+        auto host = m_registry.createHost();
+        host->CAlert(folder, folder, QStringLiteral("1001"), QStringLiteral("ADMIN"),
+                     QStringLiteral("VORAKEEP"), QStringLiteral("JSMITH"), QStringLiteral("03/21/2015"), 1,
+                     QStringLiteral("Entry added by ADMIN:\r\nBOILER ROOM"),
+                     QStringLiteral("VORASTOR.CLSMAIN"), QStringLiteral("BOILER ROOM"));
+        host->CAlert(folder, folder, QStringLiteral("1001"), QStringLiteral("ADMIN"),
+                     QStringLiteral("VORAKEEP"), QStringLiteral("VIEWER"), QStringLiteral("03/22/2015"), 4,
+                     QStringLiteral("not for jsmith"), QStringLiteral("VORASTOR.CLSMAIN"), QString());
+        host->RemCreate(folder, QStringLiteral("jsmith"), QStringLiteral("03/14/2015"),
+                        QStringLiteral("03/21/2015"), QString(), 1, QStringLiteral("VORASTOR.CLSMAIN"),
+                        QStringLiteral("HOME INTERNET"), QStringLiteral("1002"), folder);
+
+        const Run r = runZuvo({QStringLiteral("inbox"), QStringLiteral("--site"), folder,
+                               QStringLiteral("--user"), QStringLiteral("jsmith")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("due 03/21/2015, priority 1, from ADMIN through VORAKEEP")),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral(
+                     "      Entry added by ADMIN:\n      BOILER ROOM\n      item: BOILER ROOM\n")),
+                 qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("[1] due 03/21/2015 (made 03/14/2015): HOME INTERNET")),
+                 qPrintable(r.out));
+        QVERIFY(!r.out.contains(QStringLiteral("not for jsmith")));
+
+        const Run viewer = runZuvo({QStringLiteral("inbox"), QStringLiteral("--site"), folder,
+                                    QStringLiteral("--user"), QStringLiteral("viewer")});
+        QCOMPARE(viewer.exitCode, 0);
+        QVERIFY(viewer.out.contains(QStringLiteral("not for jsmith")));
+        QVERIFY2(viewer.out.endsWith(QStringLiteral("Reminders for viewer:\n  none\n")),
+                 qPrintable(viewer.out));
+    }
+
+    // Without a session bus the launcher runs itself under a bus of its own, where it starts the add-in,
+    // calls it and ends it again.
+    void callOnABusOfItsOwn() {
+        if (!QFileInfo(QStringLiteral(VK_BIN_DIR "/vorakeep")).isExecutable())
+            QSKIP("the add-in program is not built");
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("ZUVO_PRIVATE_BUS"));
+        // The private bus daemon logs to standard error: only the launcher's output and exit code count.
+        const Run r = runZuvo({QStringLiteral("call"), QStringLiteral("Identify")}, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("&4Z1Vorakeep\n"));
+
+        const Run author = runZuvo({QStringLiteral("call"), QStringLiteral("Author")}, env);
+        QCOMPARE(author.exitCode, 0);
+        QCOMPARE(author.out.count(QLatin1Char('\n')), 3);
+
+        const Run bad = runZuvo({QStringLiteral("call"), QStringLiteral("NoSuchMethod")}, env);
+        QCOMPARE(bad.exitCode, 1);
+        QVERIFY(!bad.err.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestZuvoLauncher)
+#include "tst_zuvolauncher.moc"
