@@ -8,6 +8,10 @@
 
 namespace vk::store {
 
+#ifndef VK_PAGE_SIZE
+#define VK_PAGE_SIZE "16384"
+#endif
+
 namespace {
 
 const QString Source = QStringLiteral("Store");
@@ -114,7 +118,11 @@ Database::Database(Engine& engine, const QString& path, const QString& connect, 
     sqlite3_busy_timeout(m_db, 2000);
     const QByteArray key = engine.rawKey(Engine::passwordOf(connect));
     const QByteArray pragma = QByteArray("PRAGMA key = \"") + key + QByteArray("\"");
-    const int krc = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+    int krc = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+    // Every file of the system uses larger pages than the engine's default: a scan of every entry then
+    // decrypts and authenticates a quarter as many pages.
+    if (krc == SQLITE_OK)
+        krc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = " VK_PAGE_SIZE, nullptr, nullptr, nullptr);
     if (krc != SQLITE_OK)
         fail(krc);
 }
@@ -298,6 +306,8 @@ void compactDatabase(Engine& engine, const QString& source, const QString& dest,
     // The source is open without the right to create files, so the copy is made empty first.
     Database::create(engine, dest, QStringLiteral("MS Access;PWD=") + password).close();
     try {
+        // An attached file takes the engine's default page size, not the one set on this connection.
+        db.execute(QStringLiteral("PRAGMA cipher_default_page_size = " VK_PAGE_SIZE));
         db.execute(QStringLiteral("ATTACH DATABASE %1 AS vkcompact KEY \"%2\"").arg(quoted(dest), key));
         Recordset rs(db, QStringLiteral("SELECT sqlcipher_export('vkcompact')"));
         rs.close();

@@ -15,7 +15,9 @@ namespace {
 void addEntries(test::SiteFixture& site, int n) {
     Database db(site.engine, site.file(DataDbFile));
     for (int i = 0; i < n; ++i)
-        db.execute(QStringLiteral("Insert into PDF (PDF1, sCat) values ('entry %1', 'HOME')").arg(i));
+        db.execute(QStringLiteral("Insert into PDF (PDF1, PDF6, sCat) values ('entry %1', '%2', 'HOME')")
+                       .arg(i)
+                       .arg(QString(2000, QLatin1Char('n'))));
     db.execute(QStringLiteral("Delete * from PDF where pNum > 5"));
 }
 

@@ -1,0 +1,179 @@
+// vk-bench: one operation on a site per process, so that a whole run can be timed beside a peer's
+// command-line tool. Wall time and peak memory go to standard error; results to standard output.
+//
+//   vk-bench populate SITE N          adds N entries, stored exactly as InsertEntry stores them
+//   vk-bench list SITE [CATEGORY]     FillEntryList as ADMIN; prints the count
+//   vk-bench show SITE DESCRIPTION    ShowEntryDetails; prints the values
+//   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
+//   vk-bench startup SITE             start-up up to a populated, hidden main window
+
+#include "BenchStartup.h"
+
+#include "addin/AddinState.h"
+#include "automation/ComponentRegistry.h"
+#include "entries/EntryRecord.h"
+#include "entries/EntryStore.h"
+#include "platform/Ports.h"
+#include "store/Engine.h"
+#include "store/Retry.h"
+#include "store/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace vk;
+
+class StderrMessageBox final : public platform::MessageBox {
+public:
+    platform::Answer show(const QString& text, const QString& title, platform::Icon, platform::Buttons,
+                          platform::Answer answer) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(QString(text).replace("\r\n", " ")));
+        return answer;
+    }
+};
+
+class NowClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE DESCRIPTION | "
+                         "scan SITE TERM | startup SITE\n");
+    return 2;
+}
+
+void report(const QElapsedTimer& timer) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "wall %.3f s, peak memory %.1f MB\n",
+                 static_cast<double>(timer.nsecsElapsed()) / 1e9,
+                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+}
+
+// Entries spread over the preset categories; about one in twenty names a bank.
+entries::EntryValues sampleEntry(int i, QRandomGenerator& random) {
+    static const QStringList categories = {QStringLiteral("CREDIT CARD"), QStringLiteral("EQUIPMENT"),
+                                           QStringLiteral("HOME"), QStringLiteral("WEB SITE")};
+    static const QStringList words = {QStringLiteral("Northwind"), QStringLiteral("Harbour"),
+                                      QStringLiteral("Summit"),    QStringLiteral("Riverside"),
+                                      QStringLiteral("Oak"),       QStringLiteral("Granite")};
+    entries::EntryValues v;
+    const QString word = words[random.bounded(words.size())];
+    v.description = random.bounded(20) == 0 ? QStringLiteral("%1 Bank account %2").arg(word).arg(i)
+                                            : QStringLiteral("%1 login %2").arg(word).arg(i);
+    v.category = categories[i % categories.size()];
+    v.fields[0] = QStringLiteral("user%1@%2.example").arg(i).arg(word.toLower());
+    v.fields[1] = QString::number(random.generate64(), 36);
+    v.fields[2] = QStringLiteral("Owner's code %1").arg(random.bounded(10000));
+    v.fields[3] = QStringLiteral("https://%1.example/%2").arg(word.toLower()).arg(i);
+    v.notes = QStringLiteral("Created for the benchmark.\nLine two of the notes for entry %1.").arg(i);
+    v.isPrivate = random.bounded(10) == 0;
+    return v;
+}
+
+int populate(addin::AddinState& state, int n) {
+    QRandomGenerator random(20150131);
+    bool ok = store::attempt(state, store::Code::VK212, [&] {
+        auto host = state.components.createHost();
+        host->setDTFormat(state.flags.dateFormat());
+        store::Database db(state.engine, store::joinPath(state.activePath, store::DataDbFile));
+        // One transaction for the whole run: the rows are the statements InsertEntry executes.
+        db.execute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < n; ++i) {
+            const auto values = sampleEntry(i, random);
+            db.execute(entries::insertStatement(
+                entries::encodeEntry(*host, values, state.user.accountName(), entries::nowStamp(state))));
+        }
+        db.execute(QStringLiteral("COMMIT"));
+        db.close();
+    });
+    if (!ok)
+        return 1;
+    std::printf("%d\n", n);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer timer;
+    timer.start();
+    // The console component finds its key beside the site unless told otherwise.
+    const QStringList args = [&] {
+        QStringList a;
+        for (int i = 1; i < argc; ++i)
+            a << QString::fromLocal8Bit(argv[i]);
+        return a;
+    }();
+    if (args.size() < 2)
+        return usage();
+    const QString command = args[0];
+    const QString site = QFileInfo(args[1]).absoluteFilePath();
+    if (qEnvironmentVariableIsEmpty("ZUVO_KEY_FILE"))
+        qputenv("ZUVO_KEY_FILE", QFile::encodeName(store::joinPath(site, QStringLiteral("zuvo.key"))));
+
+    if (command == QStringLiteral("startup"))
+        return vkbench::runStartup(argc, argv, site, timer);
+
+    QCoreApplication app(argc, argv);
+    StderrMessageBox messageBox;
+    NowClock clock;
+    platform::Ports ports;
+    ports.messageBox = &messageBox;
+    ports.clock = &clock;
+    automation::ComponentRegistry registry;
+    store::Engine engine;
+    addin::AddinState state(ports, registry, engine);
+    state.programFolder = site;
+    state.paths.item[8] = site;
+    state.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
+    state.paths.item[5] = site;
+    state.paths.item[6] = site;
+    state.activePath = site;
+    state.backupPath = site;
+    state.user.item[2] = QStringLiteral("ADMIN");
+    state.user.item[14] = QStringLiteral("2");
+    state.flags.text[10] = QStringLiteral("MM/dd/yyyy");
+    state.monthFirst = true;
+    store::readRetryLimit(state);
+
+    int rc = 0;
+    if (command == QStringLiteral("populate") && args.size() == 3) {
+        rc = populate(state, args[2].toInt());
+    } else if (command == QStringLiteral("list") && args.size() <= 3) {
+        QStringList items;
+        if (!entries::FillEntryList(state, args.size() == 3 ? args[2] : QStringLiteral(" ALL CATEGORIES"),
+                                    items))
+            rc = 1;
+        std::printf("%lld\n", static_cast<long long>(items.size()));
+    } else if (command == QStringLiteral("show") && args.size() == 3) {
+        entries::DetailsView view;
+        if (!entries::ShowEntryDetails(state, args[2], view)) {
+            rc = 1;
+        } else if (!view.found) {
+            std::fprintf(stderr, "no entry '%s'\n", qPrintable(args[2]));
+            rc = 1;
+        } else {
+            std::printf("%s\n%s\n", qPrintable(view.header), qPrintable(view.categoryLine));
+            for (std::size_t i = 0; i < view.values.size(); ++i)
+                std::printf("%s %s\n", qPrintable(view.captions[i]), qPrintable(view.values[i]));
+            std::printf("%s %s\n", qPrintable(view.lastChangeDate), qPrintable(view.lastChangeAccount));
+        }
+    } else if (command == QStringLiteral("scan") && args.size() == 3) {
+        const auto count = entries::ScanEntries(state, args[2]);
+        if (!count)
+            rc = 1;
+        std::printf("%d\n", count.value_or(0));
+    } else {
+        return usage();
+    }
+    report(timer);
+    return rc;
+}
