@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Vorakeep, makes a demo site (once) and opens the add-in on it through the console stand-in,
+# signed in as the site's administrator. VK_DEMO_SITE chooses the site folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VK_BUILD_DIR:-$root/build}
+site=${VK_DEMO_SITE:-$root/demo-site}
+
+bash "$root/scripts/build.sh" >/dev/null
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<MSG
+Vorakeep opens a window, and there is no display here.
+Run it on a virtual one, for example:
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/run.sh
+(xvfb-run comes with the xvfb package, which scripts/setup.sh installs), or from a desktop session.
+MSG
+  exit 1
+fi
+
+if [ ! -f "$site/z_udat.mdb" ]; then
+  "$build/bin/zuvo" site create "$site" --demo
+  echo "Demo site made in $site (accounts ADMIN, jsmith, viewer: see console/README.md)."
+fi
+
+# A session bus of our own knows where the add-in's program is; zuvo returns when the add-in ends.
+exec dbus-run-session --config-file="$build/dbus/session.conf" -- \
+  "$build/bin/zuvo" start --site "$site" --user ADMIN
