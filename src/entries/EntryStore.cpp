@@ -47,6 +47,12 @@ struct PdfColumns {
     }
 };
 
+// EntryVisible for one row; the owner is decoded only for a private row.
+bool rowVisible(automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols,
+                const QString& account) {
+    return isPublic(host.dcode(cols.text(rs, sAvl))) || host.dcode(cols.text(rs, dtLB)) == account;
+}
+
 void clearIdentity(addin::SelectedEntry& s) {
     s.key.clear();
     s.availability.clear();
@@ -142,8 +148,7 @@ bool FillEntryList(addin::AddinState& state, const QString& filterText, QStringL
         for (; !rs.eof(); rs.moveNext()) {
             // Only what the row's fate needs is decoded: the owner of private rows, the category when
             // a category is chosen, the description of listed rows.
-            const QString availability = host->dcode(cols.text(rs, sAvl));
-            if (!isPublic(availability) && host->dcode(cols.text(rs, dtLB)) != account)
+            if (!rowVisible(*host, rs, cols, account))
                 continue;
             if (!everyCategory && host->dcode(cols.text(rs, sCat)).trimmed().toUpper() != filter)
                 continue;
@@ -255,8 +260,7 @@ std::optional<int> ScanEntries(addin::AddinState& state, const QString& term, QS
         store::Recordset rs = db.openRecordset(SelectAll);
         const PdfColumns cols(rs);
         for (; !rs.eof(); rs.moveNext()) {
-            const QString availability = host->dcode(cols.text(rs, sAvl));
-            if (!isPublic(availability) && host->dcode(cols.text(rs, dtLB)) != account)
+            if (!rowVisible(*host, rs, cols, account))
                 continue;
             QString identification;
             bool match = false;
