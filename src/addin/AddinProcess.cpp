@@ -1,6 +1,8 @@
 #include "addin/AddinProcess.h"
 
 #include "addin/LogoScreen.h"
+#include "addin/MainWindow.h"
+#include "addin/StartupSequence.h"
 #include "automation/ClsMainAdaptor.h"
 
 #include <QApplication>
@@ -17,7 +19,7 @@ constexpr int BusWatchMs = 1000;
 AddinProcess::AddinProcess(platform::Ports ports, const QString& programFolder, const QString& pluginFolder)
     : m_registry(pluginFolder), m_state(ports, m_registry, m_engine),
       m_main(m_state, ClsMainHooks{
-                          [this] { m_startupTimer.start(); },
+                          [this] { armStartup(); },
                           [this] { logoScreen().copyToClipboard(m_state.ports); },
                           [this](const QString& id) {
                               if (m_associatedPasswords)
@@ -39,6 +41,23 @@ LogoScreen& AddinProcess::logoScreen() {
     if (!m_logo)
         m_logo = std::make_unique<LogoScreen>();
     return *m_logo;
+}
+
+void AddinProcess::enableMainWindow() {
+    m_mainWindowEnabled = true;
+    setStartupSequence([this] {
+        if (m_sequence)
+            m_sequence->run();
+    });
+}
+
+void AddinProcess::armStartup() {
+    // Touching the timer the first time creates the main window (its load step runs then).
+    if (m_mainWindowEnabled && !m_window) {
+        m_window = std::make_unique<MainWindow>(m_state);
+        m_sequence = std::make_unique<StartupSequence>(m_state, *m_window, &m_startupTimer);
+    }
+    m_startupTimer.start();
 }
 
 void AddinProcess::startupTick() {

@@ -21,6 +21,8 @@ class ClsMainObject;
 namespace vk::addin {
 
 class LogoScreen;
+class MainWindow;
+class StartupSequence;
 
 class AddinProcess : public QObject {
     Q_OBJECT
@@ -45,11 +47,18 @@ public:
         m_associatedPasswords = std::move(open);
     }
 
+    // Lets M_Execute open the main window: frmMain is created when the console first arms the start-up
+    // timer, and every tick runs the start-up sequence on that one window.
+    void enableMainWindow();
+    MainWindow* mainWindow() const { return m_window.get(); }
+    StartupSequence* startupSequence() const { return m_sequence.get(); }
+
     // Serves clsMain on the bus under its name. False with a reason when that fails (the name is taken).
     // Once published, the process quits when the bus goes away while none of its windows is open.
     bool publish(QDBusConnection bus, QString* error);
 
 private:
+    void armStartup();
     void startupTick();
     void watchBus();
 
@@ -65,6 +74,9 @@ private:
     std::function<void()> m_startup;
     std::function<void(const QString&)> m_associatedPasswords;
     int m_startupRequests = 0;
+    bool m_mainWindowEnabled = false;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<StartupSequence> m_sequence; // works on m_window: destroyed first
 };
 
 } // namespace vk::addin

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     vk::platform::QtPorts ports;
     vk::addin::AddinProcess process(ports.ports(),
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
+    process.enableMainWindow();
     QString error;
     if (!process.publish(QDBusConnection::sessionBus(), &error)) {
         std::fprintf(stderr, "vorakeep: %s\n", qPrintable(error));

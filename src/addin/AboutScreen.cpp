@@ -1,0 +1,201 @@
+#include "addin/AboutScreen.h"
+
+#include "addin/ClsMain.h"
+#include "addin/ShellController.h"
+#include "automation/ComponentRegistry.h"
+#include "store/Retry.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace vk::addin {
+
+namespace {
+
+struct Twips {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr int WindowWidth = 7200;
+constexpr int WindowHeight = 5400;
+// The main window's logo is a banner: it keeps its proportions inside this box and is never enlarged.
+constexpr Twips LogoPlace{240, 240, 4800, 1140};
+constexpr int LargeFontsLogoShift = 100;
+constexpr Twips FadePlace{5640, 300, 1320, 240};
+constexpr Twips LargeFontsFadePlace{5500, 370, 1320, 240};
+constexpr Twips TitlePlace{240, 1500, 4800, 420};
+constexpr Twips VersionPlace{240, 1920, 4800, 255};
+constexpr int CaptionLeft = 240;
+constexpr int CaptionWidth = 2200;
+constexpr int ValueLeft = 2520;
+constexpr int ValueWidth = 4440;
+constexpr int FirstRowTop = 2340;
+constexpr int RowPitch = 300;
+constexpr int RowHeight = 255;
+constexpr Twips NoticesPlace{240, 3600, 6720, 900};
+constexpr Twips LinkPlace{3780, 4560, 3180, 255};
+constexpr int LargeFontsLinkLeft = 3400;
+constexpr Twips ClosePlace{5760, 4860, 1200, 420};
+
+QString notices() {
+    return LegalCopyright + QStringLiteral("\nVorakeep is licensed, not sold, for use with the Zuvo console. "
+                                           "Copying or passing it on without the written consent of Zuvo "
+                                           "Systems is not permitted.");
+}
+
+} // namespace
+
+QString roleCaption(const QString& userRole) {
+    // Read as a number, not compared as text: "2 " and " 2" are administrators here.
+    const double role = store::leadingNumber(userRole);
+    if (role == 0.0)
+        return QStringLiteral("READ-ONLY");
+    if (role == 1.0)
+        return QStringLiteral("REGULAR");
+    if (role == 2.0)
+        return QStringLiteral("SYSTEM ADMINISTRATOR");
+    return QStringLiteral("UNKNOWN");
+}
+
+bool openMakerPage(AddinState& state) {
+    if (state.user.userRole() != QLatin1String("2") && !state.options.Links)
+        return false;
+    return store::attempt(state, store::Code::VK702, [&state] {
+        auto host = state.components.createHost();
+        host->setDTFormat(state.flags.dateFormat());
+        host->gBrowser(MakerWebAddress, 1, 0);
+        // Let the browser's window come up before the component is released.
+        QCoreApplication::processEvents();
+    });
+}
+
+QPixmap AboutScreen::fadePicture() {
+    QPixmap pixmap(88, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    QLinearGradient fade(0, 0, pixmap.width(), 0);
+    fade.setColorAt(0.0, QColor(0x1f, 0x3a, 0x5f, 0));
+    fade.setColorAt(1.0, QColor(0x1f, 0x3a, 0x5f, 255));
+    p.fillRect(QRect(0, 6, pixmap.width(), 4), fade);
+    return pixmap;
+}
+
+AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_state(state) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Vorakeep"));
+
+    const platform::Ports& ports = m_state.ports;
+    const bool large = largeFonts(ports);
+    auto place = [&ports](QWidget* w, const Twips& t) {
+        w->setGeometry(twipsToPixels(ports, t.left, false), twipsToPixels(ports, t.top, true),
+                       twipsToPixels(ports, t.width, false), twipsToPixels(ports, t.height, true));
+    };
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    setFixedSize(twipsToPixels(ports, WindowWidth, false), twipsToPixels(ports, WindowHeight, true));
+
+    auto* fade = label("Picture1", {});
+    fade->setPixmap(fadePicture());
+    place(fade, large ? LargeFontsFadePlace : FadePlace);
+
+    auto* picture = label("Picture6", {});
+    const QSize logoBox(twipsToPixels(ports, LogoPlace.width, false),
+                        twipsToPixels(ports, LogoPlace.height, true));
+    const bool fits = logo.width() <= logoBox.width() && logo.height() <= logoBox.height();
+    picture->setPixmap(fits ? logo : logo.scaled(logoBox, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Twips logoPlace = LogoPlace;
+    if (large) {
+        logoPlace.left += LargeFontsLogoShift;
+        logoPlace.top += LargeFontsLogoShift;
+    }
+    place(picture, logoPlace);
+
+    auto* title = label("Label2", QStringLiteral("Zuvo") + QChar(0x2122) + QStringLiteral(" Vorakeep"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(12.0);
+    title->setFont(titleFont);
+    place(title, TitlePlace);
+
+    const ProductInfo product = ProductInfo::current();
+    place(label("Label4", QStringLiteral("Version %1.%2 - B%3")
+                              .arg(product.major)
+                              .arg(product.minor)
+                              .arg(product.revision)),
+          VersionPlace);
+
+    struct Row {
+        const char* captionName;
+        const char* caption;
+        const char* valueName;
+        QString value;
+        const char* tip;
+    };
+    const UserInfo& user = m_state.user;
+    const Row rows[] = {
+        {"Label5", "Name:", "Label9", user.accountName().toUpper(), "Your Account Name."},
+        {"Label6", "Account Name / No.:", "Label13", user.accountNumber().toUpper(),
+         "Your Account Name / Number."},
+        {"Label7", "Title:", "Label14", user.accountTitle().toUpper(), "Your Account Title."},
+        {"Label8", "Access:", "Label10", roleCaption(user.userRole()), "Your Role (Access Level)."},
+    };
+    int top = FirstRowTop;
+    for (const Row& row : rows) {
+        place(label(row.captionName, QString::fromUtf8(row.caption)),
+              {CaptionLeft, top, CaptionWidth, RowHeight});
+        auto* value = label(row.valueName, row.value);
+        value->setToolTip(QString::fromUtf8(row.tip));
+        place(value, {ValueLeft, top, ValueWidth, RowHeight});
+        top += RowPitch;
+    }
+
+    auto* notice = label("Label11", notices());
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(notice, NoticesPlace);
+
+    m_link = label("Label12", QStringLiteral("www.zuvosystems.example"));
+    QFont linkFont = m_link->font();
+    linkFont.setUnderline(true);
+    m_link->setFont(linkFont);
+    QPalette linkColours = m_link->palette();
+    linkColours.setColor(QPalette::WindowText, QColor(0x1a, 0x4f, 0xb4));
+    m_link->setPalette(linkColours);
+    m_link->setCursor(Qt::PointingHandCursor);
+    Twips linkPlace = LinkPlace;
+    if (large)
+        linkPlace.left = LargeFontsLinkLeft;
+    place(m_link, linkPlace);
+    m_link->installEventFilter(this);
+
+    auto* close = new QPushButton(QStringLiteral("OK"), this);
+    close->setObjectName(QStringLiteral("Command1"));
+    close->setToolTip(QStringLiteral("Click to close the About screen."));
+    place(close, ClosePlace);
+    // The cancel button: Esc presses it, through the dialog's own reject.
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool AboutScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_link && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
+            openMakerPage(m_state);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vk::addin

@@ -1,0 +1,24 @@
+#include "addin/EquipmentProbe.h"
+
+#include "addin/ClsMain.h"
+#include "automation/ComponentRegistry.h"
+
+namespace vk::addin {
+
+void ProbeEquipmentAddin(AddinState& state) {
+    state.equipmentFolder.clear();
+    try {
+        QString folder;
+        {
+            auto equipment = state.components.createEquipment();
+            if (state.paths.siteSet())
+                equipment->SetOverride(state.paths.sitePath(), SiteAccessCode);
+            folder = equipment->DLOC();
+        }
+        state.equipmentFolder = folder == QStringLiteral("ERROR") ? QString() : folder;
+    } catch (...) {
+        state.equipmentFolder.clear();
+    }
+}
+
+} // namespace vk::addin

@@ -1,0 +1,309 @@
+#include "addin/MainWindow.h"
+
+#include "addin/DisplaySettings.h"
+#include "addin/LogoScreen.h"
+#include "addin/ShellController.h"
+#include "entries/gui/DesignFonts.h"
+#include "entries/gui/DetailsPanel.h"
+#include "entries/gui/DisplayModeSwitch.h"
+#include "entries/gui/EntryBrowser.h"
+#include "entries/gui/EntryListPanel.h"
+#include "entries/gui/MainLayoutApplier.h"
+#include "entries/gui/Pictures.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace vk::addin {
+
+namespace {
+
+// The filter's drop-down list is 450 pixels tall.
+constexpr int FilterDropDownPixels = 450;
+
+QFont arial(double points, bool bold) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QFont& font) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    return l;
+}
+
+QLabel* picture(QWidget* parent, const QString& name, const QString& picture, QSize size) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setScaledContents(true);
+    l->setPixmap(pictures::picture(picture, size));
+    return l;
+}
+
+void fill(QWidget* w, const QColor& colour) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+}
+
+platform::ScreenMetrics metricsOf(const AddinState& state) {
+    return state.ports.screen ? state.ports.screen->metrics() : platform::ScreenMetrics{};
+}
+
+} // namespace
+
+MainWindow::MainWindow(AddinState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_state(state) {
+    entries::useDesignFonts();
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(QIcon(QPixmap::fromImage(LogoScreen::logo())));
+    fill(this, QColor(0xe4, 0xe8, 0xed));
+
+    buildTitleBand();
+    buildWorkArea();
+    buildButtonRow();
+
+    m_browser = new entries::EntryBrowser(
+        m_state,
+        {this, m_filter, m_list, m_count, m_details, m_empty, m_busy, m_privateMarker, m_changeDate,
+         m_changeAccount, button(QStringLiteral("Command13")), button(QStringLiteral("Command8"))},
+        this);
+    m_displayMode = new entries::DisplayModeSwitch(
+        *m_discreet, *m_hide, *m_details,
+        [this](bool checked) {
+            if (m_state.ports.settings)
+                SaveDiscreetClicked(*m_state.ports.settings, checked);
+        },
+        [this](bool checked) {
+            if (m_state.ports.settings)
+                SaveHideClicked(*m_state.ports.settings, checked);
+        },
+        this);
+    m_shell = new ShellController(m_state, *this, this);
+
+    connect(button(QStringLiteral("Command61")), &QPushButton::clicked, m_browser,
+            &entries::EntryBrowser::showAllCategories);
+    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, m_shell, &ShellController::exitAddin);
+    connect(button(QStringLiteral("Command6")), &QPushButton::clicked, m_shell, &ShellController::lockToTray);
+    connect(button(QStringLiteral("Command22")), &QPushButton::clicked, m_shell, &ShellController::openHelp);
+    connect(button(QStringLiteral("Command26")), &QPushButton::clicked, m_shell,
+            &ShellController::openCalendar);
+    m_logo->installEventFilter(this);
+
+    // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
+    const platform::ScreenMetrics screen = metricsOf(m_state);
+    const int line = QFontMetrics(m_filter->font()).height() + 4;
+    m_filter->setMaxVisibleItems(std::max(1, FilterDropDownPixels / line));
+    if (screen.twipsPerPixelY() == 12) {
+        for (QCheckBox* box : {m_discreet, m_hide}) {
+            QFont f = box->font();
+            f.setPointSizeF(8);
+            box->setFont(f);
+        }
+    }
+    m_details->setPixelsPerInch(screen.logicalDpiX);
+
+    m_layout = std::make_unique<entries::MainLayoutApplier>(*this);
+    placeAtDesignSize();
+}
+
+MainWindow::~MainWindow() {
+    shutDown();
+}
+
+void MainWindow::buildTitleBand() {
+    m_band = new QFrame(this);
+    m_band->setObjectName(QStringLiteral("Shape1"));
+    fill(m_band, QColor(0x1f, 0x3a, 0x5f));
+
+    m_logo = picture(this, QStringLiteral("Picture3"), QStringLiteral("logo-banner"), QSize(360, 76));
+    m_logo->setToolTip(QStringLiteral("Click to view the ABOUT screen."));
+    m_logo->setCursor(Qt::PointingHandCursor);
+
+    QLabel* caption = label(this, QStringLiteral("Label12"), QStringLiteral(" Category:"), arial(8.25, true));
+    QPalette white = caption->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(white);
+
+    m_filter = new QComboBox(this);
+    m_filter->setObjectName(QStringLiteral("Combo1"));
+    m_filter->setEditable(false);
+    m_filter->setToolTip(QStringLiteral("Select category to only view associated items."));
+
+    auto* showAll = new QPushButton(this);
+    showAll->setObjectName(QStringLiteral("Command61"));
+    showAll->setIcon(pictures::icon(QStringLiteral("show-all")));
+    showAll->setToolTip(QStringLiteral("Show all categories."));
+    m_buttons.append(showAll);
+}
+
+void MainWindow::buildWorkArea() {
+    m_work = new QFrame(this);
+    m_work->setObjectName(QStringLiteral("Picture1"));
+    m_work->setFrameShape(QFrame::StyledPanel);
+    m_work->setFrameShadow(QFrame::Sunken);
+    fill(m_work, QColor(0xf4, 0xf6, 0xf8));
+
+    label(m_work, QStringLiteral("Label2"), QStringLiteral("P A S S W O R D S"), arial(8, true));
+    label(m_work, QStringLiteral("Label1"), QStringLiteral("P A S S W O R D      D E T A I L S"),
+          arial(8, true));
+
+    m_list = new entries::EntryListPanel(m_work);
+    m_details = new entries::DetailsPanel(m_work);
+    m_details->hide();
+
+    m_empty = new QFrame(m_work);
+    m_empty->setObjectName(QStringLiteral("Picture7"));
+    m_empty->setFrameShape(QFrame::StyledPanel);
+    fill(m_empty, Qt::white);
+    picture(m_empty, QStringLiteral("Picture8"), QStringLiteral("empty"), QSize(256, 256));
+    m_empty->hide();
+
+    m_count = label(m_work, QStringLiteral("Label35"), QStringLiteral("0"), arial(8, true));
+    m_count->setToolTip(
+        QStringLiteral("Displays the number of entries within the current category. (Click for graph.)"));
+
+    m_discreet = new QCheckBox(QStringLiteral("&Display information discreetly."), m_work);
+    m_discreet->setFont(arial(8.25, false));
+    m_discreet->setObjectName(QStringLiteral("Check1"));
+    m_discreet->setToolTip(QStringLiteral("Select to discreetly view information."));
+    m_hide = new QCheckBox(QStringLiteral("&Hide information."), m_work);
+    m_hide->setFont(arial(8.25, false));
+    m_hide->setObjectName(QStringLiteral("Check2"));
+    m_hide->setToolTip(QStringLiteral("Select to hide information."));
+
+    m_busy = picture(m_work, QStringLiteral("Picture9"), QStringLiteral("busy"), QSize(32, 32));
+    m_busy->setToolTip(QStringLiteral("Decrypting message."));
+    m_busy->hide();
+    m_privateMarker = picture(m_work, QStringLiteral("Picture17"), QStringLiteral("private"), QSize(32, 32));
+    m_privateMarker->setToolTip(QStringLiteral("Private entry."));
+    m_privateMarker->hide();
+
+    m_changeCaption =
+        label(m_work, QStringLiteral("Label43"), QStringLiteral("LAST UPDATED ON / BY:"), arial(6.75, true));
+    m_changeDate = label(m_work, QStringLiteral("Label29"), QString(), arial(6.75, false));
+    m_changeDate->setToolTip(QStringLiteral("Date this entry was last updated."));
+    m_changeAccount = label(m_work, QStringLiteral("Label42"), QString(), arial(6.75, false));
+    m_changeAccount->setToolTip(QStringLiteral("Last user to update this entry."));
+}
+
+void MainWindow::buildButtonRow() {
+    addButton(QStringLiteral("Command2"), QStringLiteral("exit"), QStringLiteral("Exit Vorakeep."));
+    addButton(QStringLiteral("Command10"), QStringLiteral("add"),
+              QStringLiteral("Create a new password entry."));
+    addButton(QStringLiteral("Command11"), QStringLiteral("edit"),
+              QStringLiteral("Edit the selected password entry."));
+    addButton(QStringLiteral("Command8"), QStringLiteral("delete"),
+              QStringLiteral("Delete the selected password entry."));
+    addButton(QStringLiteral("Command6"), QStringLiteral("lock"),
+              QStringLiteral("Click to lock vorakeep to system tray."));
+    addButton(QStringLiteral("Command16"), QStringLiteral("admin"),
+              QStringLiteral("Click for the Administrator's menu."))
+        ->hide();
+    addButton(QStringLiteral("Command22"), QStringLiteral("help"),
+              QStringLiteral("Click for additional help."));
+    addButton(QStringLiteral("Command3"), QStringLiteral("search"),
+              QStringLiteral("Click to perform a detalied SEARCH."));
+    addButton(QStringLiteral("Command4"), QStringLiteral("print"),
+              QStringLiteral("Click to PRINT current entry."));
+    addButton(QStringLiteral("Command1"), QStringLiteral("copy"),
+              QStringLiteral("Copy the selected entry to your clipboard."));
+    addButton(QStringLiteral("Command13"), QStringLiteral("attachments-none"),
+              QStringLiteral("View attachments."));
+    addButton(QStringLiteral("Command26"), QStringLiteral("calendar"),
+              QStringLiteral("Click to view calendar."));
+
+    // The two sources of the attachments button's pictures, kept out of sight by the layout.
+    picture(this, QStringLiteral("Picture15"), QStringLiteral("attachments-none"), QSize(32, 32));
+    picture(this, QStringLiteral("Picture16"), QStringLiteral("attachments"), QSize(32, 32));
+}
+
+QPushButton* MainWindow::addButton(const QString& name, const QString& picture, const QString& tooltip) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setIcon(pictures::icon(picture));
+    b->setIconSize(QSize(24, 24));
+    b->setToolTip(tooltip);
+    b->setFocusPolicy(Qt::TabFocus);
+    m_buttons.append(b);
+    return b;
+}
+
+QPushButton* MainWindow::button(const QString& name) const {
+    for (QPushButton* b : m_buttons)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+QPixmap MainWindow::logo() const {
+    return m_logo->pixmap();
+}
+
+void MainWindow::setAdminButtonVisible(bool visible) {
+    button(QStringLiteral("Command16"))->setVisible(visible);
+}
+
+void MainWindow::applyButtonRules(const entries::ButtonRules& rules) {
+    button(QStringLiteral("Command10"))->setEnabled(rules.add);
+    button(QStringLiteral("Command11"))->setEnabled(rules.edit);
+    button(QStringLiteral("Command8"))->setEnabled(rules.remove);
+    button(QStringLiteral("Command4"))->setEnabled(rules.print);
+    for (QLabel* l : {m_changeCaption, m_changeDate, m_changeAccount})
+        l->setVisible(rules.lastChangeShown);
+}
+
+void MainWindow::applyLayout() {
+    m_layout->apply(metricsOf(m_state));
+}
+
+void MainWindow::placeAtDesignSize() {
+    const platform::ScreenMetrics screen = metricsOf(m_state);
+    const QSize client = entries::MainLayoutApplier::designClientSize(screen);
+    resize(client);
+    const int outerWidth = entries::twipsToPixels(13785, screen.logicalDpiX);
+    const int outerHeight = entries::twipsToPixels(8940, screen.logicalDpiY);
+    move(std::max(0, (screen.widthPixels - outerWidth) / 2),
+         std::max(0, (screen.heightPixels - outerHeight) / 2));
+    applyLayout();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_layout)
+        applyLayout();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    shutDown();
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_logo && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_shell->showAbout(logo());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::shutDown() {
+    if (m_shell)
+        m_shell->removeTrayIcon();
+    if (m_state.ports.process)
+        m_state.ports.process->end(0);
+}
+
+} // namespace vk::addin

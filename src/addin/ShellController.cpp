@@ -1,0 +1,227 @@
+#include "addin/ShellController.h"
+
+#include "addin/AboutScreen.h"
+#include "addin/LoginScreen.h"
+#include "addin/LogoScreen.h"
+#include "automation/ComponentRegistry.h"
+#include "store/Engine.h"
+#include "store/Retry.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QWidget>
+#include <cmath>
+
+namespace vk::addin {
+
+namespace {
+
+const QString TrayTip = QStringLiteral("Vorakeep");
+
+// The shell's handlers skip a step that fails and go on with the next.
+template <typename Step> void skip(Step step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// Clears a flag however the scope is left.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+platform::ScreenMetrics metricsOf(const platform::Ports& ports) {
+    return ports.screen ? ports.screen->metrics() : platform::ScreenMetrics{};
+}
+
+} // namespace
+
+int twipsToPixels(const platform::Ports& ports, double twips, bool vertical) {
+    const auto m = metricsOf(ports);
+    // nearbyint rounds in the default mode: to nearest, halves to the even neighbour.
+    return static_cast<int>(std::nearbyint(twips / 1440.0 * (vertical ? m.logicalDpiY : m.logicalDpiX)));
+}
+
+bool largeFonts(const platform::Ports& ports) {
+    return metricsOf(ports).twipsPerPixelY() == 12;
+}
+
+int trayMessageFor(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return TrayLeftButtonUp;
+    case QSystemTrayIcon::DoubleClick:
+        return TrayLeftDoubleClick;
+    case QSystemTrayIcon::Context:
+        return TrayRightButtonUp;
+    default:
+        return 0;
+    }
+}
+
+QString helpDocumentPath(const AddinState& state) {
+    const bool admin = store::leadingNumber(state.user.userRole()) == 2.0;
+    return store::joinPath(state.activePath, admin ? QStringLiteral("helpVK/vkhelpadmin.pdf")
+                                                   : QStringLiteral("helpVK/vkhelp.pdf"));
+}
+
+ShellController::ShellController(AddinState& state, QWidget& mainWindow, QObject* parent)
+    : QObject(parent), m_state(state), m_main(mainWindow), m_tray(new QSystemTrayIcon(this)),
+      m_popup(std::make_unique<QMenu>()) {
+    m_popup->setObjectName(QStringLiteral("menPopup"));
+    m_shut = m_popup->addAction(QStringLiteral("Shutdown Vorakeep"));
+    m_shut->setObjectName(QStringLiteral("menShut"));
+    m_owner = m_popup->addAction(QStringLiteral("Vorakeep Owner"));
+    m_owner->setObjectName(QStringLiteral("menOwner"));
+    connect(m_shut, &QAction::triggered, this, &ShellController::shutdown);
+    connect(m_owner, &QAction::triggered, this, &ShellController::showOwner);
+
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(TrayTip);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { trayMessage(trayMessageFor(reason)); });
+
+    // Not exec(): the tray's message must return at once, and tests must never block on a menu.
+    m_showPopup = [](QMenu& menu) { menu.popup(QCursor::pos()); };
+}
+
+ShellController::~ShellController() = default;
+
+bool ShellController::trayIconVisible() const {
+    return m_trayVisible;
+}
+
+void ShellController::exitAddin() {
+    removeTrayIcon();
+    if (m_state.ports.process)
+        m_state.ports.process->end(0);
+}
+
+void ShellController::shutdown() {
+    exitAddin();
+}
+
+void ShellController::lockToTray() {
+    skip([&] { m_main.hide(); });
+    skip([&] {
+        QIcon icon = m_main.windowIcon();
+        if (icon.isNull())
+            icon = QIcon(QPixmap::fromImage(LogoScreen::logo()));
+        m_tray->setIcon(icon);
+        m_tray->setToolTip(TrayTip);
+        m_trayVisible = true;
+        // Without a notification area there is nothing to show; the icon keeps its state regardless.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            m_tray->show();
+    });
+}
+
+void ShellController::removeTrayIcon() {
+    skip([&] { m_tray->hide(); });
+    m_trayVisible = false;
+}
+
+void ShellController::trayMessage(int number) {
+    switch (number) {
+    case TrayLeftButtonUp:
+    case TrayLeftDoubleClick:
+        if (m_state.user.loginPassword().trimmed().isEmpty())
+            restoreMainWindow();
+        else
+            unlock();
+        break;
+    case TrayRightButtonUp:
+        skip([&] {
+            m_main.raise();
+            m_main.activateWindow();
+        });
+        skip([&] {
+            if (m_showPopup)
+                m_showPopup(*m_popup);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+void ShellController::restoreMainWindow() {
+    skip([&] { m_main.setWindowState(Qt::WindowNoState); });
+    skip([&] {
+        m_main.show();
+        m_main.raise();
+        m_main.activateWindow();
+    });
+}
+
+void ShellController::unlock() {
+    // A double click delivers a click and then the double click; the second finds the prompt open.
+    if (m_loginOpen)
+        return;
+    LoginScreen login(m_state, &m_main);
+    skip([&] {
+        login.setWindowState(Qt::WindowNoState);
+        login.raise();
+        login.activateWindow();
+    });
+    if (m_main.isVisible())
+        return;
+    int result = QDialog::Rejected;
+    skip([&] {
+        FlagScope open(m_loginOpen);
+        if (m_state.ports.modal)
+            result = m_state.ports.modal->run(login);
+    });
+    if (result != QDialog::Accepted)
+        return; // a wrong password closes the prompt silently: the window stays locked
+    restoreMainWindow();
+    removeTrayIcon();
+}
+
+void ShellController::showOwner() {
+    skip([&] {
+        if (m_state.ports.messageBox)
+            m_state.ports.messageBox->show(QStringLiteral("This vorakeep is owned by ") +
+                                               m_state.user.accountName(),
+                                           QStringLiteral("Owner"), platform::Icon::Information);
+    });
+}
+
+void ShellController::openHelp() {
+    // A missing document shows nothing from the add-in: the shell's answer is not looked at.
+    skip([&] {
+        if (m_state.ports.shell)
+            m_state.ports.shell->open(helpDocumentPath(m_state));
+    });
+}
+
+void ShellController::openCalendar() {
+    store::attempt(m_state, store::Code::VK700, [this] {
+        auto host = m_state.components.createHost();
+        host->setCurDate(m_state.ports.clock ? m_state.ports.clock->now() : QDateTime::currentDateTime());
+        host->setDTFormat(m_state.flags.dateFormat());
+        host->setNoClick(1);
+        host->gLoadCal(m_state.flags.calendarMode() == 1 ? 3 : 2);
+    });
+}
+
+void ShellController::showAbout(const QPixmap& logo) {
+    skip([&] {
+        AboutScreen about(m_state, logo, &m_main);
+        // Centred on its owner.
+        about.move(m_main.frameGeometry().center() - QPoint(about.width() / 2, about.height() / 2));
+        if (m_state.ports.modal)
+            m_state.ports.modal->run(about);
+    });
+}
+
+} // namespace vk::addin

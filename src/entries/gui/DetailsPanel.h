@@ -1,0 +1,72 @@
+#pragma once
+
+// Picture5: the details of the entry on display: the description header, the category line and
+// picture, the five captions and value boxes, the copy pictures and the equipment button.
+
+#include "entries/EntryStore.h"
+
+#include <QColor>
+#include <QFrame>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vk::entries {
+
+class DetailsPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    // The text colours of the three display modes; the background stays white.
+    static inline const QColor NormalColour{0, 0, 0};
+    static inline const QColor DiscreetColour{224, 224, 224};
+    static inline const QColor HiddenColour{255, 255, 255};
+    // How much narrower the field 1 box is than the field 2 box while the equipment button shows.
+    static constexpr int EquipmentNarrowingTwips = 500;
+
+    explicit DetailsPanel(QWidget* parent = nullptr);
+
+    // Copies a details view into the controls: header, category line and picture, values, captions
+    // and the value boxes' tooltips. Colours are left alone.
+    void showView(const DetailsView& view);
+    // The equipment button and the width of the field 1 box beside it.
+    void setEquipmentButton(bool shown);
+    // The display mode's text colour of the five value boxes.
+    void setValueColour(const QColor& colour);
+    QColor valueColour() const;
+    // Pixels per inch of the screen, for the lengths the panel sets in twips.
+    void setPixelsPerInch(double horizontal) { m_ppiX = horizontal; }
+
+    QLabel* header() const { return m_header; }
+    QLabel* headerShadow() const { return m_headerShadow; }
+    QLabel* categoryLine() const { return m_category; }
+    QLabel* categoryPicture() const { return m_picture; }
+    QLabel* caption(int i) const { return m_captions[static_cast<std::size_t>(i)]; }
+    QLineEdit* field(int i) const { return m_fields[static_cast<std::size_t>(i)]; }
+    QPlainTextEdit* notes() const { return m_notes; }
+    QLabel* copyPicture(int i) const { return m_copy[static_cast<std::size_t>(i)]; }
+    QPushButton* equipmentButton() const { return m_equipment; }
+    // The value shown in box i (0..3 the fields, 4 the notes).
+    QString value(int i) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* m_header;       // Label3
+    QLabel* m_headerShadow; // Label13, white, above and left of the header
+    QLabel* m_category;     // Label10
+    QLabel* m_picture;      // Picture6
+    std::array<QLabel*, 5> m_captions{};
+    std::array<QLineEdit*, 4> m_fields{};
+    QPlainTextEdit* m_notes;
+    std::array<QLabel*, 5> m_copy{};
+    QPushButton* m_equipment; // Command49
+    QColor m_colour = NormalColour;
+    double m_ppiX = 96.0;
+};
+
+} // namespace vk::entries

@@ -1,0 +1,124 @@
+#include "entries/gui/EntryBrowser.h"
+
+#include "categories/Categories.h"
+#include "entries/gui/DetailsPanel.h"
+#include "entries/gui/EntryListPanel.h"
+#include "entries/gui/Pictures.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+namespace vk::entries {
+
+EntryBrowser::EntryBrowser(addin::AddinState& state, BrowserWidgets widgets, QObject* parent)
+    : QObject(parent), m_state(state), m_w(widgets) {
+    // activated: a choice by the user, also of the item already shown.
+    connect(m_w.filter, &QComboBox::activated, this, &EntryBrowser::filterChosen);
+    connect(m_w.list, &EntryListPanel::itemChosen, this, &EntryBrowser::itemChosen);
+    connect(m_w.list, &EntryListPanel::deletePressed, this, &EntryBrowser::deletePressed);
+}
+
+bool EntryBrowser::refillFilter() {
+    QStringList items;
+    const bool ok = categories::FillCategoryList(m_state, categories::FilterTarget, items);
+    {
+        const QSignalBlocker quiet(m_w.filter);
+        m_w.filter->clear();
+        m_w.filter->addItems(items);
+    }
+    chooseFilter(categories::AllCategories);
+    return ok;
+}
+
+void EntryBrowser::chooseFilter(const QString& text) {
+    const int index = m_w.filter->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return;
+    {
+        const QSignalBlocker quiet(m_w.filter);
+        m_w.filter->setCurrentIndex(index);
+    }
+    filterChosen();
+}
+
+void EntryBrowser::filterChosen() {
+    // The list stays as it is while categories are being edited.
+    if (m_categoryEditorShown)
+        return;
+    QStringList items;
+    const bool ok = FillEntryList(m_state, m_w.filter->currentText(), items);
+    // Every attempt starts from an empty list and an empty last-change line; after a failure the list
+    // holds what the last attempt had added and the count keeps its value.
+    m_w.list->setItems(items);
+    m_w.changeDate->clear();
+    m_w.changeAccount->clear();
+    if (ok) {
+        m_w.count->setText(QString::number(m_w.list->count()));
+        if (m_w.list->count() == 0) {
+            m_w.details->hide();
+            m_w.emptyPanel->show();
+        }
+    }
+    if (m_backupShown)
+        return;
+    // During start-up the window is still hidden: nothing is chosen then.
+    if (!m_w.window->isVisible())
+        return;
+    m_w.list->list()->setFocus();
+    selectFirst();
+}
+
+void EntryBrowser::showAllCategories() {
+    m_w.filter->setFocus();
+    if (m_w.filter->currentText() == categories::AllCategories)
+        return;
+    chooseFilter(categories::AllCategories);
+}
+
+void EntryBrowser::itemChosen(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return;
+    showDetails(text);
+}
+
+void EntryBrowser::deletePressed(const QString& text) {
+    if (!m_w.remove || !m_w.remove->isEnabled() || text.trimmed().isEmpty())
+        return;
+    emit deleteRequested(text);
+}
+
+void EntryBrowser::showDetails(const QString& text) {
+    // The busy picture must be on the screen before the values are decoded.
+    m_w.busy->show();
+    m_w.busy->repaint();
+    m_w.details->hide();
+
+    const bool ok = ShowEntryDetails(m_state, text, m_view);
+    m_w.details->showView(m_view);
+    m_w.changeDate->setText(m_view.lastChangeDate);
+    m_w.changeAccount->setText(m_view.lastChangeAccount);
+    // After a failure the panel stays hidden and the busy picture stays until a display succeeds.
+    if (!ok)
+        return;
+
+    m_w.details->setEquipmentButton(m_view.equipmentButton);
+    if (m_w.list->count() > 0) {
+        m_w.details->show();
+        m_w.emptyPanel->hide();
+    }
+    if (m_w.attachments)
+        m_w.attachments->setIcon(pictures::icon(m_view.hasAttachments ? QStringLiteral("attachments")
+                                                                      : QStringLiteral("attachments-none")));
+    m_w.privateMarker->setVisible(m_view.privateMarker);
+    m_w.busy->hide();
+}
+
+void EntryBrowser::selectFirst() {
+    if (m_w.list->count() > 0)
+        m_w.list->list()->setCurrentRow(0);
+}
+
+} // namespace vk::entries

@@ -1,0 +1,41 @@
+#pragma once
+
+// Picture4: the frame of the entry list List1. The list is sorted by itself and shows one description
+// per line; it reports a chosen item and the Delete key, and leaves the rules to its controller.
+
+#include <QFrame>
+#include <QStringList>
+
+class QListWidget;
+
+namespace vk::entries {
+
+class EntryListPanel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit EntryListPanel(QWidget* parent = nullptr);
+
+    QListWidget* list() const { return m_list; }
+    // Replaces the items; the list keeps them in ascending order.
+    void setItems(const QStringList& items);
+    QStringList items() const;
+    int count() const;
+    QString currentText() const;
+    // The height of one line, in pixels: the list shows whole lines only.
+    int lineHeight() const;
+
+signals:
+    // An item became the chosen one (by mouse, arrow keys or code).
+    void itemChosen(const QString& text);
+    // The Delete key was pressed in the list.
+    void deletePressed(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QListWidget* m_list;
+};
+
+} // namespace vk::entries

@@ -1,0 +1,84 @@
+#include "entries/gui/MainLayoutApplier.h"
+
+#include "entries/gui/EntryListPanel.h"
+
+#include <QFont>
+#include <QListWidget>
+#include <QWidget>
+#include <cmath>
+
+namespace vk::entries {
+
+namespace {
+
+int toTwips(int pixels, double pixelsPerInch) {
+    return static_cast<int>(std::lround(pixels * 1440.0 / pixelsPerInch));
+}
+
+} // namespace
+
+MainLayoutApplier::MainLayoutApplier(QWidget& window) : m_window(window), m_places(designGeometry()) {}
+
+QSize MainLayoutApplier::designClientSize(const platform::ScreenMetrics& screen) {
+    return {twipsToPixels(13785 - DesignFrameWidthTwips, screen.logicalDpiX),
+            twipsToPixels(8940 - DesignFrameHeightTwips, screen.logicalDpiY)};
+}
+
+LayoutInput MainLayoutApplier::input(const platform::ScreenMetrics& screen) const {
+    LayoutInput in;
+    in.largeFonts = screen.twipsPerPixelY() == 12;
+    in.innerWidth = toTwips(m_window.width(), screen.logicalDpiX);
+    in.innerHeight = toTwips(m_window.height(), screen.logicalDpiY);
+    const QRect frame = m_window.frameGeometry();
+    const QRect client = m_window.geometry();
+    const int frameWidth = frame.width() - client.width();
+    const int frameHeight = frame.height() - client.height();
+    // Without a frame from the window system the design's borders and caption bar stand in.
+    const bool known = frameWidth > 0 || frameHeight > 0;
+    in.outerWidth = in.innerWidth + (known ? toTwips(frameWidth, screen.logicalDpiX) : DesignFrameWidthTwips);
+    in.outerHeight =
+        in.innerHeight + (known ? toTwips(frameHeight, screen.logicalDpiY) : DesignFrameHeightTwips);
+    if (const auto* list = qobject_cast<EntryListPanel*>(control(QStringLiteral("Picture4")))) {
+        in.listLineHeight = toTwips(list->lineHeight(), screen.logicalDpiY);
+        in.listFrame = toTwips(2 * list->list()->frameWidth(), screen.logicalDpiY);
+    }
+    in.current = m_places;
+    return in;
+}
+
+QWidget* MainLayoutApplier::control(const QString& name) const {
+    // By the parent the rules place it in, so a control of another window of the same name (a dialog
+    // owned by the main window) is never taken for it.
+    const QString parentName = parentOf(name);
+    QWidget* parent = parentName == QStringLiteral("frmMain") ? &m_window : control(parentName);
+    return parent ? parent->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void MainLayoutApplier::apply(const platform::ScreenMetrics& screen) {
+    const LayoutResult result = LayoutMainWindow(input(screen));
+    m_places = result.place;
+    // The work area is not redrawn while its parts move.
+    QWidget* work = control(QStringLiteral("Picture1"));
+    if (work)
+        work->setUpdatesEnabled(false);
+    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
+        QWidget* w = control(it.key());
+        if (!w)
+            continue;
+        const Rect& r = it.value();
+        w->setGeometry(twipsToPixels(r.left, screen.logicalDpiX), twipsToPixels(r.top, screen.logicalDpiY),
+                       twipsToPixels(r.width, screen.logicalDpiX),
+                       twipsToPixels(r.height, screen.logicalDpiY));
+    }
+    for (auto it = result.fontPointSize.cbegin(); it != result.fontPointSize.cend(); ++it) {
+        if (QWidget* w = control(it.key())) {
+            QFont f = w->font();
+            f.setPointSizeF(it.value());
+            w->setFont(f);
+        }
+    }
+    if (work)
+        work->setUpdatesEnabled(true);
+}
+
+} // namespace vk::entries

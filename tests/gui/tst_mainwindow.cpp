@@ -1,0 +1,537 @@
+#include "GuiSite.h"
+#include "addin/DisplaySettings.h"
+#include "addin/MainWindow.h"
+#include "addin/ShellController.h"
+#include "addin/StartupSequence.h"
+#include "entries/gui/DetailsPanel.h"
+#include "entries/gui/DisplayModeSwitch.h"
+#include "entries/gui/EntryBrowser.h"
+#include "entries/gui/EntryListPanel.h"
+#include "entries/gui/MainLayoutApplier.h"
+#include "entries/gui/Pictures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vk;
+using namespace vk::addin;
+
+namespace {
+
+// The main window of a site with the usual entries, after start-up.
+struct Main {
+    test::GuiSite site;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Main(std::function<void(test::GuiSite&)> prepare = {}) {
+        site.addUsualEntries();
+        if (prepare)
+            prepare(site);
+        window = std::make_unique<MainWindow>(site.st());
+        StartupSequence(site.st(), *window).run();
+        site.ports.messageBox.shown.clear();
+    }
+    MainWindow& w() { return *window; }
+    QListWidget* list() { return window->listPanel().list(); }
+    QStringList items() { return window->listPanel().items(); }
+    entries::DetailsPanel& details() { return window->details(); }
+    QLabel* label(const char* name) { return test::child<QLabel>(*window, QString::fromLatin1(name)); }
+    QWidget* control(const char* name) { return test::child<QWidget>(*window, QString::fromLatin1(name)); }
+    void choose(const QString& category) {
+        QComboBox& filter = window->filter();
+        const int index = filter.findText(category);
+        QVERIFY2(index >= 0, qPrintable(category));
+        filter.setCurrentIndex(index);
+        emit filter.activated(index);
+    }
+    void select(const QString& item) {
+        const auto found = list()->findItems(item, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(item));
+        list()->setCurrentItem(found.first());
+    }
+    int px(int twips, bool vertical = false) {
+        const auto m = site.ports.screen.m;
+        return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
+    }
+};
+
+QImage iconImage(const QIcon& icon) {
+    return icon.pixmap(QSize(24, 24)).toImage();
+}
+
+void addCategory(test::GuiSite& site, const QString& name) {
+    store::Database db(site.engine, store::joinPath(site.folder(), store::DataDbFile));
+    db.execute(QStringLiteral("Insert into Cats (CatName) values (%1)").arg(store::quoted(name)));
+    db.close();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsCarryTheirNamesAndTooltips_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("exit") << "Command2"
+                              << "Exit Vorakeep.";
+        QTest::newRow("add") << "Command10"
+                             << "Create a new password entry.";
+        QTest::newRow("edit") << "Command11"
+                              << "Edit the selected password entry.";
+        QTest::newRow("delete") << "Command8"
+                                << "Delete the selected password entry.";
+        QTest::newRow("lock") << "Command6"
+                              << "Click to lock vorakeep to system tray.";
+        QTest::newRow("administrator") << "Command16"
+                                       << "Click for the Administrator's menu.";
+        QTest::newRow("help") << "Command22"
+                              << "Click for additional help.";
+        QTest::newRow("search") << "Command3"
+                                << "Click to perform a detalied SEARCH.";
+        QTest::newRow("print") << "Command4"
+                               << "Click to PRINT current entry.";
+        QTest::newRow("attachments") << "Command13"
+                                     << "View attachments.";
+        QTest::newRow("calendar") << "Command26"
+                                  << "Click to view calendar.";
+        QTest::newRow("show all") << "Command61"
+                                  << "Show all categories.";
+        QTest::newRow("logo") << "Picture3"
+                              << "Click to view the ABOUT screen.";
+        QTest::newRow("filter") << "Combo1"
+                                << "Select category to only view associated items.";
+        QTest::newRow("count")
+            << "Label35"
+            << "Displays the number of entries within the current category. (Click for graph.)";
+        QTest::newRow("discreet") << "Check1"
+                                  << "Select to discreetly view information.";
+        QTest::newRow("hide") << "Check2"
+                              << "Select to hide information.";
+        QTest::newRow("busy") << "Picture9"
+                              << "Decrypting message.";
+        QTest::newRow("change date") << "Label29"
+                                     << "Date this entry was last updated.";
+        QTest::newRow("change account") << "Label42"
+                                        << "Last user to update this entry.";
+        QTest::newRow("equipment") << "Command49"
+                                   << "Click to view equipment details.";
+        QTest::newRow("copy field 1") << "Picture10"
+                                      << "Copy this field to your clipboard.";
+        QTest::newRow("copy notes") << "Picture14"
+                                    << "Copy this field to your clipboard.";
+    }
+    void controlsCarryTheirNamesAndTooltips() {
+        QFETCH(QString, name);
+        QFETCH(QString, tooltip);
+        Main m;
+        QCOMPARE(test::child<QWidget>(m.w(), name)->toolTip(), tooltip);
+    }
+
+    void captionsOfTheWindow() {
+        Main m;
+        QCOMPARE(m.w().objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(m.label("Label12")->text(), QStringLiteral(" Category:"));
+        QCOMPARE(m.label("Label2")->text(), QStringLiteral("P A S S W O R D S"));
+        QCOMPARE(m.label("Label1")->text(), QStringLiteral("P A S S W O R D      D E T A I L S"));
+        QCOMPARE(m.label("Label43")->text(), QStringLiteral("LAST UPDATED ON / BY:"));
+        QCOMPARE(m.w().discreetBox().text(), QStringLiteral("&Display information discreetly."));
+        QCOMPARE(m.w().hideBox().text(), QStringLiteral("&Hide information."));
+        QCOMPARE(m.list()->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(m.list()->font().pointSizeF(), 8.25);
+        QVERIFY(m.list()->isSortingEnabled());
+        QCOMPARE(m.details().field(0)->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(m.details().notes()->font().pointSizeF(), 9.0);
+    }
+
+    void listShowsWhatTheAccountMaySee_data() {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("jsmith") << "jsmith"
+                                << QStringList{"BANK LOGIN", "BOILER CONTROLLER", "MY OWN SECRET",
+                                               "OWNER'S PIN"};
+        QTest::newRow("ADMIN") << "ADMIN"
+                               << QStringList{"ADMIN ONLY", "BANK LOGIN", "BOILER CONTROLLER", "OWNER'S PIN"};
+        QTest::newRow("JSMITH is another account")
+            << "JSMITH" << QStringList{"BANK LOGIN", "BOILER CONTROLLER", "OWNER'S PIN"};
+    }
+    void listShowsWhatTheAccountMaySee() {
+        QFETCH(QString, account);
+        QFETCH(QStringList, items);
+        Main m([&](test::GuiSite& site) { site.st().user.item[2] = account; });
+        QCOMPARE(m.items(), items);
+        QCOMPARE(m.label("Label35")->text(), QString::number(items.size()));
+    }
+
+    void filterChoosesACategory_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("web site") << "WEB SITE" << QStringList{"BANK LOGIN"};
+        QTest::newRow("stored in lower case") << "CREDIT CARD" << QStringList{"OWNER'S PIN"};
+        QTest::newRow("own private entry") << "HOME" << QStringList{"MY OWN SECRET"};
+        QTest::newRow("no entries") << "SPARE" << QStringList{};
+        QTest::newRow("all") << " ALL CATEGORIES"
+                             << QStringList{"BANK LOGIN", "BOILER CONTROLLER", "MY OWN SECRET",
+                                            "OWNER'S PIN"};
+    }
+    void filterChoosesACategory() {
+        QFETCH(QString, category);
+        QFETCH(QStringList, items);
+        Main m([](test::GuiSite& site) { addCategory(site, QStringLiteral("SPARE")); });
+        m.choose(category);
+
+        QCOMPARE(m.items(), items);
+        QCOMPARE(m.label("Label35")->text(), QString::number(items.size()));
+        // The window is visible: the first item is chosen and shown.
+        QCOMPARE(m.list()->currentRow(), items.isEmpty() ? -1 : 0);
+        QCOMPARE(m.details().isVisible(), !items.isEmpty());
+        QCOMPARE(m.control("Picture7")->isVisible(), items.isEmpty());
+        if (!items.isEmpty())
+            QCOMPARE(m.details().header()->text(), items.first());
+    }
+
+    void showAllReturnsToAllCategories() {
+        Main m;
+        m.choose(QStringLiteral("WEB SITE"));
+        QTest::mouseClick(m.w().button("Command61"), Qt::LeftButton);
+        QCOMPARE(m.w().filter().currentText(), QStringLiteral(" ALL CATEGORIES"));
+        QCOMPARE(m.items().size(), 4);
+
+        // Already showing every category: the list is not read again.
+        const int decoded = m.site.host->decodeCalls;
+        QTest::mouseClick(m.w().button("Command61"), Qt::LeftButton);
+        QCOMPARE(m.site.host->decodeCalls, decoded);
+    }
+
+    void categoryEditorHoldsTheList() {
+        Main m;
+        m.w().browser().setCategoryEditorShown(true);
+        m.choose(QStringLiteral("WEB SITE"));
+        QCOMPARE(m.items().size(), 4);
+        m.w().browser().setCategoryEditorShown(false);
+        m.choose(QStringLiteral("WEB SITE"));
+        QCOMPARE(m.items(), QStringList{"BANK LOGIN"});
+    }
+
+    void backupScreenRefillsWithoutChoosing() {
+        Main m;
+        m.w().browser().setBackupShown(true);
+        m.choose(QStringLiteral("WEB SITE"));
+        QCOMPARE(m.items(), QStringList{"BANK LOGIN"});
+        QCOMPARE(m.list()->currentRow(), -1);
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BANK LOGIN")); // still the entry shown before
+    }
+
+    void failingListKeepsTheCount() {
+        Main m;
+        m.site.failNth(1, {QStringLiteral("query")});
+        m.choose(QStringLiteral("WEB SITE"));
+        m.site.failNth(0);
+        QCOMPARE(m.site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(m.site.ports.messageBox.shown.first().title, QStringLiteral("VK213 : Retrieval Error"));
+        QCOMPARE(m.items(), QStringList{});
+        QCOMPARE(m.label("Label35")->text(), QStringLiteral("4"));
+    }
+
+    void deleteKeyOnlyWhileTheButtonIsEnabled_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("requested");
+        QTest::newRow("enabled") << true << true;
+        QTest::newRow("disabled") << false << false;
+    }
+    void deleteKeyOnlyWhileTheButtonIsEnabled() {
+        QFETCH(bool, enabled);
+        QFETCH(bool, requested);
+        Main m;
+        m.w().button("Command8")->setEnabled(enabled);
+        QSignalSpy asked(&m.w().browser(), &entries::EntryBrowser::deleteRequested);
+        QTest::keyClick(m.list(), Qt::Key_Delete);
+        QCOMPARE(asked.size(), requested ? 1 : 0);
+        if (requested)
+            QCOMPARE(asked.first().first().toString(), QStringLiteral("BANK LOGIN"));
+        QCOMPARE(m.items().size(), 4); // the deletion itself is not this window's business yet
+    }
+
+    void detailsShowTheEntryUnderItsCategorysCaptions_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("equipment");
+        QTest::addColumn<bool>("isPrivate");
+
+        QTest::newRow("equipment") << "BOILER CONTROLLER"
+                                   << "EQUIPMENT"
+                                   << QStringList{"Equipment ID:", "Login:", "Password:", "Address:",
+                                                  "Notes:"}
+                                   << QStringList{"BLR-3", "operator", "Steam!42", "10.20.0.15", "Port 8080."}
+                                   << "category-equipment" << true << false;
+        QTest::newRow("credit card, apostrophe")
+            << "OWNER'S PIN"
+            << "CREDIT CARD"
+            << QStringList{"Card Number:", "Expiry Date:", "Security Code:", "PIN:", "Notes:"}
+            << QStringList{"Fuel Card", "4111", "12/27", "123", "Keep safe."} << "category-credit-card"
+            << false << false;
+        QTest::newRow("private") << "MY OWN SECRET"
+                                 << "HOME"
+                                 << QStringList{"Account:", "User Name:", "Password:", "Telephone:", "Notes:"}
+                                 << QStringList{"", "", "", "", ""} << "category-home" << false << true;
+    }
+    void detailsShowTheEntryUnderItsCategorysCaptions() {
+        QFETCH(QString, item);
+        QFETCH(QString, category);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, values);
+        QFETCH(QString, picture);
+        QFETCH(bool, equipment);
+        QFETCH(bool, isPrivate);
+        Main m;
+        m.select(item);
+
+        entries::DetailsPanel& d = m.details();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.header()->text(), item);
+        QCOMPARE(d.headerShadow()->text(), item);
+        QCOMPARE(d.categoryLine()->text(), category);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(d.caption(i)->text(), captions[i]);
+            QCOMPARE(d.value(i), values[i]);
+            QCOMPARE(i < 4 ? d.field(i)->toolTip() : d.notes()->toolTip(), captions[i]);
+        }
+        QCOMPARE(d.categoryPicture()->pixmap().toImage(),
+                 pictures::picture(picture, QSize(96, 48)).toImage());
+        QCOMPARE(d.equipmentButton()->isVisible(), equipment);
+        QCOMPARE(d.field(0)->width(), d.field(1)->width() - (equipment ? m.px(500) : 0));
+        QCOMPARE(m.control("Picture17")->isVisible(), isPrivate);
+        QVERIFY(!m.control("Picture9")->isVisible());
+        QVERIFY(!m.control("Picture7")->isVisible());
+        QCOMPARE(m.site.st().selected.description, item);
+    }
+
+    void equipmentButtonGoesWithTheNextEntry() {
+        Main m;
+        m.select(QStringLiteral("BOILER CONTROLLER"));
+        QVERIFY(m.details().equipmentButton()->isVisible());
+        m.select(QStringLiteral("BANK LOGIN"));
+        QVERIFY(!m.details().equipmentButton()->isVisible());
+        QCOMPARE(m.details().field(0)->width(), m.details().field(1)->width());
+    }
+
+    void attachmentsButtonTellsWhetherThereAreAny() {
+        Main m([](test::GuiSite& site) {
+            site.addAttachment(1); // Bank Login was written first
+        });
+        QAbstractButton* button = m.w().button("Command13");
+        m.select(QStringLiteral("BANK LOGIN"));
+        QCOMPARE(iconImage(button->icon()), iconImage(pictures::icon("attachments")));
+        m.select(QStringLiteral("OWNER'S PIN"));
+        QCOMPARE(iconImage(button->icon()), iconImage(pictures::icon("attachments-none")));
+    }
+
+    void failingDetailsKeepThePanelHiddenAndTheBusyPicture() {
+        Main m;
+        m.site.failNth(1, {QStringLiteral("query")});
+        m.select(QStringLiteral("OWNER'S PIN"));
+        m.site.failNth(0);
+        QCOMPARE(m.site.ports.messageBox.shown.first().title, QStringLiteral("VK214 : Retrieval Error"));
+        QVERIFY(!m.details().isVisible());
+        QVERIFY(m.control("Picture9")->isVisible());
+        QVERIFY(!m.site.st().selected.valid());
+
+        m.select(QStringLiteral("BANK LOGIN"));
+        QVERIFY(m.details().isVisible());
+        QVERIFY(!m.control("Picture9")->isVisible());
+    }
+
+    void lastChangeLineUsesTheConsolesDatePicture_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("day first") << "DD/MM/YYYY"
+                                   << "14/03/2015";
+        QTest::newRow("month first") << "MM/dd/yyyy"
+                                     << "03/14/2015";
+    }
+    void lastChangeLineUsesTheConsolesDatePicture() {
+        QFETCH(QString, picture);
+        QFETCH(QString, shown);
+        Main m([&](test::GuiSite& site) { site.st().flags.text[10] = picture; });
+        m.select(QStringLiteral("OWNER'S PIN"));
+        QCOMPARE(m.label("Label29")->text(), shown);
+        QCOMPARE(m.label("Label42")->text(), QStringLiteral("jsmith"));
+
+        // A new fill empties the line until an entry is shown again.
+        m.w().browser().setBackupShown(true);
+        m.choose(QStringLiteral("WEB SITE"));
+        QVERIFY(m.label("Label29")->text().isEmpty());
+        QVERIFY(m.label("Label42")->text().isEmpty());
+    }
+
+    void displayModesSwitchWithTheGuard() {
+        Main m;
+        test::MemorySettings& settings = m.site.ports.settings;
+        auto stored = [&](const QString& name) { return settings.read(RegistryKeyPath, name).toString(); };
+        QCheckBox& discreet = m.w().discreetBox();
+        QCheckBox& hide = m.w().hideBox();
+
+        discreet.click();
+        QVERIFY(discreet.isChecked());
+        QCOMPARE(m.details().valueColour(), entries::DetailsPanel::DiscreetColour);
+        QCOMPARE(stored("VK_Discreet"), QStringLiteral("1"));
+        QCOMPARE(stored("VK_Hide"), QStringLiteral("0"));
+
+        // The mode survives the display of another entry.
+        m.select(QStringLiteral("OWNER'S PIN"));
+        QCOMPARE(m.details().field(1)->palette().color(QPalette::Text),
+                 entries::DetailsPanel::DiscreetColour);
+
+        hide.click();
+        QVERIFY(hide.isChecked());
+        QVERIFY(!discreet.isChecked());
+        QCOMPARE(m.details().valueColour(), entries::DetailsPanel::HiddenColour);
+        QCOMPARE(m.details().notes()->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(stored("VK_Discreet"), QStringLiteral("0"));
+        QCOMPARE(stored("VK_Hide"), QStringLiteral("1"));
+        // Hidden, the boxes still hold the values.
+        QCOMPARE(m.details().value(0), QStringLiteral("Fuel Card"));
+
+        hide.click();
+        QVERIFY(!hide.isChecked());
+        QVERIFY(!discreet.isChecked());
+        QCOMPARE(m.details().valueColour(), entries::DetailsPanel::NormalColour);
+        QCOMPARE(stored("VK_Hide"), QStringLiteral("0"));
+        QCOMPARE(m.w().displayMode().guard(), int(entries::DisplayModeSwitch::Idle));
+    }
+
+    void enterMovesToTheNextValueBox() {
+        Main m;
+        m.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m.w()));
+        entries::DetailsPanel& d = m.details();
+        for (int i = 0; i < 4; ++i) {
+            d.field(i)->setFocus();
+            QTest::keyClick(d.field(i), Qt::Key_Return);
+            QWidget* next = i < 3 ? static_cast<QWidget*>(d.field(i + 1)) : d.notes();
+            QVERIFY2(next->hasFocus(), qPrintable(QString::number(i)));
+        }
+    }
+
+    void layoutAtTheDesignedSize() {
+        // Before it is first shown the window system tells nothing about the frame: the design's
+        // borders and caption bar stand in, and every control lands where it was designed.
+        test::GuiSite site;
+        MainWindow w(site.st());
+        auto px = [](int twips) { return entries::twipsToPixels(twips, 96); };
+        const QSize client = entries::MainLayoutApplier::designClientSize(site.ports.screen.m);
+        QCOMPARE(w.size(), client);
+        QCOMPARE(client, QSize(911, 565));
+        // Centred on the 1024 x 768 screen: the outer window is 919 x 596 pixels.
+        QCOMPARE(w.pos(), QPoint((1024 - 919) / 2, (768 - 596) / 2));
+        QCOMPARE(w.button("Command22")->geometry(), QRect(px(13005), px(7955), px(580), px(480)));
+        QCOMPARE(w.button("Command26")->x(), px(13005 - 5 * 675));
+        QCOMPARE(w.button("Command16")->x(), px(135 + 5 * 675));
+        QCOMPARE(test::child<QWidget>(w, "Picture3")->x(), px(13785 - 2955));
+        QCOMPARE(test::child<QWidget>(w, "Picture1")->width(), px(13785 - 280));
+        QCOMPARE(test::child<QWidget>(w, "Picture4")->width(), px(4187));
+        QCOMPARE(test::child<QWidget>(w, "Picture5")->x(), px(4382));
+    }
+
+    void layoutFollowsTheWindowsSize() {
+        Main m;
+        m.w().resize(1250, 900);
+        QWidget* work = m.control("Picture1");
+        QWidget* box = m.control("Picture4");
+        QWidget* details = m.control("Picture5");
+        QVERIFY(qAbs(box->width() - qRound(0.31 * work->width())) <= 1);
+        QVERIFY(qAbs(details->x() - (box->x() + box->width() + m.px(75))) <= 1);
+        QVERIFY(qAbs(details->x() + details->width() - (work->width() - m.px(125))) <= 1);
+        // The button row sits at the bottom, the right group at the right edge: with the frame's
+        // width F in twips, the help button's left edge is SW + F - 780 and the row's top SH + F - 640.
+        const int frame = 15 * (m.w().frameGeometry().width() - m.w().width());
+        QPushButton* help = m.w().button("Command22");
+        QVERIFY(qAbs(help->y() - m.px(900 * 15 + frame - 640, true)) <= 1);
+        QVERIFY(qAbs(help->x() - m.px(1250 * 15 + frame - 780)) <= 1);
+        QCOMPARE(m.w().button("Command2")->x(), m.px(135));
+        QCOMPARE(m.w().button("Command2")->y(), help->y());
+        // The check boxes stay under the details panel.
+        QCOMPARE(m.w().discreetBox().x(), details->x());
+        QVERIFY(m.w().discreetBox().y() > details->y() + details->height());
+    }
+
+    void layoutWithLargeFonts() {
+        test::GuiSite site;
+        site.ports.screen.m.logicalDpiX = 120;
+        site.ports.screen.m.logicalDpiY = 120;
+        site.ports.screen.m.widthPixels = 1280;
+        site.ports.screen.m.heightPixels = 1024;
+        MainWindow w(site.st());
+        auto px = [](int twips) { return entries::twipsToPixels(twips, 120); };
+        QCOMPARE(w.size(), QSize(px(13665), px(8475)));
+        const int outerWidth = w.width() * 12 + entries::MainLayoutApplier::DesignFrameWidthTwips;
+        QCOMPARE(test::child<QWidget>(w, "Picture3")->pos(), QPoint(px(outerWidth - 2500), px(200)));
+        const int tops[5] = {795, 1390, 1965, 2550, 3090};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(w.details().copyPicture(i)->y(), px(tops[i]));
+        QCOMPARE(test::child<QWidget>(w, "Label12")->font().pointSizeF(), 8.0);
+        QCOMPARE(w.discreetBox().font().pointSizeF(), 8.0);
+        QCOMPARE(w.hideBox().font().pointSizeF(), 8.0);
+        QCOMPARE(w.details().categoryLine()->y(), px(470));
+    }
+
+    void shellButtonsReachTheShell() {
+        Main m;
+        m.w().show();
+        QTest::mouseClick(m.w().button("Command22"), Qt::LeftButton);
+        QCOMPARE(m.site.ports.shell.opened, QStringList{m.site.folder() + "/helpVK/vkhelpadmin.pdf"});
+
+        QTest::mouseClick(m.control("Picture3"), Qt::LeftButton);
+        QCOMPARE(m.site.ports.modal.ran, QStringList{"frmAbout"});
+
+        m.site.host->failOn = [](const QString& call) {
+            if (call == QStringLiteral("gLoadCal"))
+                throw Failure(QStringLiteral("zuvolib"), 438, QStringLiteral("Calendar failed"));
+        };
+        QTest::mouseClick(m.w().button("Command26"), Qt::LeftButton);
+        QCOMPARE(m.site.ports.messageBox.shown.last().title, QStringLiteral("VK700 : DLL Call Failure"));
+
+        QTest::mouseClick(m.w().button("Command6"), Qt::LeftButton);
+        QVERIFY(!m.w().isVisible());
+        QVERIFY(m.w().shell().trayIconVisible());
+        QVERIFY(!m.site.ports.process.ended());
+    }
+
+    void everyWayOutRemovesTheIconAndEndsTheProcess_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("exit button") << "exit";
+        QTest::newRow("closing the window") << "close";
+        QTest::newRow("tray menu") << "shutdown";
+    }
+    void everyWayOutRemovesTheIconAndEndsTheProcess() {
+        QFETCH(QString, way);
+        Main m;
+        m.w().shell().lockToTray();
+        QVERIFY(m.w().shell().trayIconVisible());
+        if (way == "exit") {
+            m.w().show();
+            QTest::mouseClick(m.w().button("Command2"), Qt::LeftButton);
+        } else if (way == "close") {
+            m.w().show();
+            m.w().close();
+        } else {
+            m.w().shell().shutdown();
+        }
+        QVERIFY(m.site.ports.process.ended());
+        QVERIFY(!m.w().shell().trayIconVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
