@@ -1,12 +1,84 @@
 #include "BenchStartup.h"
 
+#include "addin/MainWindow.h"
+#include "addin/StartupSequence.h"
+#include "automation/ComponentRegistry.h"
+#include "entries/gui/EntryListPanel.h"
+#include "platform/QtPorts.h"
+#include "store/Engine.h"
+#include "store/Locations.h"
+
+#include <QApplication>
+#include <QDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace vkbench {
 
-int runStartup(int, char**, const QString&, const QElapsedTimer&) {
-    std::fprintf(stderr, "vk-bench startup: the main window is not built into this benchmark yet\n");
-    return 3;
+namespace {
+
+using namespace vk;
+
+// Messages go to standard error: nobody is there to close a box.
+class StderrMessageBox final : public platform::MessageBox {
+public:
+    platform::Answer show(const QString& text, const QString& title, platform::Icon, platform::Buttons,
+                          platform::Answer answer) override {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(QString(text).replace("\r\n", " ")));
+        return answer;
+    }
+};
+
+// A benchmark run must not exit before it reports.
+class NoExit final : public platform::ProcessControl {
+public:
+    void end(int) override { m_ended = true; }
+    bool ended() const override { return m_ended; }
+
+private:
+    bool m_ended = false;
+};
+
+} // namespace
+
+int runStartup(int argc, char** argv, const QString& site, const QElapsedTimer& timer) {
+    // The window is built, filled and laid out as on a desktop, but nothing is drawn on a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::QtPorts qt;
+    StderrMessageBox messageBox;
+    NoExit process;
+    platform::Ports ports = qt.ports();
+    ports.messageBox = &messageBox;
+    ports.process = &process;
+
+    automation::ComponentRegistry registry;
+    store::Engine engine;
+    addin::AddinState state(ports, registry, engine);
+    state.programFolder = store::programFolderOf(QCoreApplication::applicationDirPath());
+    // The context the console hands over for its administrator.
+    for (int i : {2, 5, 6, 7, 8})
+        state.paths.item[static_cast<std::size_t>(i)] = site;
+    state.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
+    state.user.item[1] = QStringLiteral("1001");
+    state.user.item[2] = QStringLiteral("ADMIN");
+    state.user.item[14] = QStringLiteral("2");
+    state.user.item[17] = QStringLiteral("1");
+    state.flags.text[10] = QStringLiteral("MM/dd/yyyy");
+    state.flags.text[11] = QDir(site).dirName();
+
+    addin::MainWindow window(state);
+    addin::StartupSequence sequence(state, window);
+    sequence.run();
+    window.hide();
+    std::printf("%d\n", window.listPanel().count());
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "wall %.3f s, peak memory %.1f MB\n",
+                 static_cast<double>(timer.nsecsElapsed()) / 1e9,
+                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return process.ended() ? 1 : 0;
 }
 
 } // namespace vkbench

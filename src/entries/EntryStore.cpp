@@ -84,6 +84,24 @@ bool isAscii(QStringView text) {
     return true;
 }
 
+// ASCII text holds an upper-cased ASCII phrase, letters compared without regard to case. The search
+// runs once per value field of every visible entry, so it folds in place instead of copying.
+bool containsUpperAscii(QStringView text, QStringView upperPhrase) {
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const qsizetype n = upperPhrase.size();
+    const char16_t first = upperPhrase[0].unicode();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        if (fold(text[i].unicode()) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && fold(text[i + j].unicode()) == upperPhrase[j].unicode())
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 // Whether a value in read form, upper-cased and trimmed, contains the phrase (itself upper-cased and
 // trimmed). A blank phrase is in every non-blank value. Trimming cannot change whether a trimmed,
 // non-blank phrase occurs, and for ASCII texts a comparison without regard to case is the same as
@@ -92,7 +110,7 @@ bool holdsPhrase(const QString& value, const QString& phrase, bool phraseAscii) 
     if (phrase.isEmpty())
         return !value.trimmed().isEmpty();
     if (phraseAscii && isAscii(value))
-        return value.contains(phrase, Qt::CaseInsensitive);
+        return containsUpperAscii(value, phrase);
     return value.toUpper().contains(phrase);
 }
 

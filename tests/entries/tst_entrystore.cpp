@@ -510,6 +510,9 @@ void TestEntryStore::scan_data() {
         << " " << QStringList{"ALPHA",       "BETA", QString::fromUtf8("CAF\u00c9"), "ETA", "GAMMA",
                               "OWNER'S PIN", "ZETA"};
     QTest::newRow("nothing") << "no such text" << QStringList{};
+    QTest::newRow("at the end of a value") << "pha" << QStringList{"ALPHA"};
+    QTest::newRow("a prefix that goes on differently") << "alphx" << QStringList{};
+    QTest::newRow("longer than every value") << "alpha alpha alpha alpha alpha" << QStringList{};
 }
 
 void TestEntryStore::scan() {
