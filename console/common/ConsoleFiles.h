@@ -10,6 +10,8 @@ namespace zuvo {
 inline const QString KeyFileName = QStringLiteral("zuvo.key");
 inline const QString LogFileName = QStringLiteral("zuvo.log");
 inline const QString LogFolderName = QStringLiteral("log");
+// The add-in's guides, beside its data.
+inline const QString HelpFolderName = QStringLiteral("helpVK");
 inline const QString CompanyFileName = QStringLiteral("company.ini");
 
 // Overrides the key file for every component of the process (and of the processes it starts).

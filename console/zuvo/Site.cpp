@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "store/Engine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -101,6 +102,21 @@ bool holdsSite(const QString& folder) {
     return false;
 }
 
+// The add-in opens its guides in the folder of its data: a site gets the ones installed beside the
+// programs. A build without them makes a site without them.
+void copyHelpDocuments(const QString& folder) {
+    const QDir installed(joinPath(QCoreApplication::applicationDirPath(), HelpFolderName));
+    if (!installed.exists())
+        return;
+    const QString target = joinPath(folder, HelpFolderName);
+    if (!QDir().mkpath(target))
+        throw vk::Failure(QStringLiteral("zuvo"), 1, QStringLiteral("The help folder could not be created"));
+    for (const QString& name : installed.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+        if (!QFile::copy(installed.filePath(name), joinPath(target, name)))
+            throw vk::Failure(QStringLiteral("zuvo"), 1,
+                              QStringLiteral("The help document %1 could not be copied").arg(name));
+}
+
 void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) {
     const QString folder = siteFolderOf(folderArg);
     const QFileInfo info(folder);
@@ -124,6 +140,7 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
                               QStringLiteral("The log folder could not be created"));
         vk::store::createDeliveredDatabases(engine, folder);
         vk::store::createEquipmentDb(engine, folder, siteEquipment());
+        copyHelpDocuments(folder);
         if (demo)
             writeDemoEntries(engine, folder, joinPath(folder, KeyFileName));
     } catch (...) {
@@ -132,6 +149,7 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
             QFile::remove(joinPath(folder, name));
         if (madeLogFolder)
             QDir().rmdir(logFolder);
+        QDir(joinPath(folder, HelpFolderName)).removeRecursively();
         if (madeFolder)
             QDir().rmdir(folder);
         throw;

@@ -93,6 +93,13 @@ private slots:
         QCOMPARE(zuvo::readCompanyValue(folder, zuvo::companyKeys().at(0)),
                  QStringLiteral("Northwind Plant Services Ltd."));
         QCOMPARE(zuvo::siteFolderSetting(), folder);
+        // The add-in's guides travel with its data, since the help button looks beside the data.
+        for (const QString& guide : {QStringLiteral("vkhelp.pdf"), QStringLiteral("vkhelpadmin.pdf")}) {
+            const QString installed = QStringLiteral(VK_BIN_DIR "/helpVK/") + guide;
+            if (QFileInfo::exists(installed))
+                QCOMPARE(contents(vk::store::joinPath(folder, QStringLiteral("helpVK/") + guide)),
+                         contents(installed));
+        }
 
         // Every database is encrypted and opens with the password.
         for (const QString& name :
