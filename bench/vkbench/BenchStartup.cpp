@@ -1,5 +1,7 @@
 #include "BenchStartup.h"
 
+#include "BenchPorts.h"
+
 #include "addin/MainWindow.h"
 #include "addin/StartupSequence.h"
 #include "automation/ComponentRegistry.h"
@@ -11,23 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace vkbench {
 
 namespace {
 
 using namespace vk;
-
-// Messages go to standard error: nobody is there to close a box.
-class StderrMessageBox final : public platform::MessageBox {
-public:
-    platform::Answer show(const QString& text, const QString& title, platform::Icon, platform::Buttons,
-                          platform::Answer answer) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(QString(text).replace("\r\n", " ")));
-        return answer;
-    }
-};
 
 // A benchmark run must not exit before it reports.
 class NoExit final : public platform::ProcessControl {
@@ -73,11 +64,7 @@ int runStartup(int argc, char** argv, const QString& site, const QElapsedTimer& 
     window.hide();
     std::printf("%d\n", window.listPanel().count());
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr, "wall %.3f s, peak memory %.1f MB\n",
-                 static_cast<double>(timer.nsecsElapsed()) / 1e9,
-                 static_cast<double>(usage.ru_maxrss) / 1024.0);
+    reportWallAndMemory(timer);
     return process.ended() ? 1 : 0;
 }
 

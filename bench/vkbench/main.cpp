@@ -7,6 +7,7 @@
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 
+#include "BenchPorts.h"
 #include "BenchStartup.h"
 
 #include "addin/AddinState.h"
@@ -23,20 +24,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 using namespace vk;
-
-class StderrMessageBox final : public platform::MessageBox {
-public:
-    platform::Answer show(const QString& text, const QString& title, platform::Icon, platform::Buttons,
-                          platform::Answer answer) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(QString(text).replace("\r\n", " ")));
-        return answer;
-    }
-};
 
 class NowClock final : public platform::Clock {
 public:
@@ -47,14 +38,6 @@ int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE DESCRIPTION | "
                          "scan SITE TERM | startup SITE\n");
     return 2;
-}
-
-void report(const QElapsedTimer& timer) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(stderr, "wall %.3f s, peak memory %.1f MB\n",
-                 static_cast<double>(timer.nsecsElapsed()) / 1e9,
-                 static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
 // Entries spread over the preset categories; about one in twenty names a bank.
@@ -123,7 +106,7 @@ int main(int argc, char** argv) {
         return vkbench::runStartup(argc, argv, site, timer);
 
     QCoreApplication app(argc, argv);
-    StderrMessageBox messageBox;
+    vkbench::StderrMessageBox messageBox;
     NowClock clock;
     platform::Ports ports;
     ports.messageBox = &messageBox;
@@ -174,6 +157,6 @@ int main(int argc, char** argv) {
     } else {
         return usage();
     }
-    report(timer);
+    vkbench::reportWallAndMemory(timer);
     return rc;
 }

@@ -53,6 +53,21 @@ bool rowVisible(automation::HostComponent& host, const store::Recordset& rs, con
     return isPublic(host.dcode(cols.text(rs, sAvl))) || host.dcode(cols.text(rs, dtLB)) == account;
 }
 
+// Reads every row of PDF and hands each one the account may see to visit, with one console component
+// for the whole read.
+template <typename Visit> void forEachVisibleRow(addin::AddinState& state, Visit&& visit) {
+    auto host = hostFor(state);
+    store::Database db = dataDb(state);
+    store::Recordset rs = db.openRecordset(SelectAll);
+    const PdfColumns cols(rs);
+    const QString& account = state.user.accountName();
+    for (; !rs.eof(); rs.moveNext())
+        if (rowVisible(*host, rs, cols, account))
+            visit(*host, rs, cols);
+    rs.close();
+    db.close();
+}
+
 void clearIdentity(addin::SelectedEntry& s) {
     s.key.clear();
     s.availability.clear();
@@ -154,27 +169,18 @@ bool UpdateEntry(addin::AddinState& state, const QString& key, const EntryValues
 bool FillEntryList(addin::AddinState& state, const QString& filterText, QStringList& items) {
     const QString filter = filterText.trimmed().toUpper();
     const bool everyCategory = filter == AllCategoriesKey;
-    const QString& account = state.user.accountName();
     const bool ok = store::attempt(state, store::Code::VK213, [&] {
         items.clear();
         state.selected.lastChangeDate.clear();
         state.selected.lastChangeAccount.clear();
-        auto host = hostFor(state);
-        store::Database db = dataDb(state);
-        store::Recordset rs = db.openRecordset(SelectAll);
-        const PdfColumns cols(rs);
-        for (; !rs.eof(); rs.moveNext()) {
-            // Only what the row's fate needs is decoded: the owner of private rows, the category when
-            // a category is chosen, the description of listed rows.
-            if (!rowVisible(*host, rs, cols, account))
-                continue;
-            if (!everyCategory && host->dcode(cols.text(rs, sCat)).trimmed().toUpper() != filter)
-                continue;
-            items.append(shownDescription(host->dcode(cols.text(rs, PDF1))));
-        }
-        rs.close();
-        db.close();
-        host.reset();
+        // Only what the row's fate needs is decoded: the owner of private rows, the category when a
+        // category is chosen, the description of listed rows.
+        forEachVisibleRow(
+            state, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
+                if (!everyCategory && host.dcode(cols.text(rs, sCat)).trimmed().toUpper() != filter)
+                    return;
+                items.append(shownDescription(host.dcode(cols.text(rs, PDF1))));
+            });
     });
     // The list control keeps its items in ascending order by itself.
     std::sort(items.begin(), items.end());
@@ -267,37 +273,28 @@ bool ShowEntryDetails(addin::AddinState& state, const QString& itemText, Details
 std::optional<int> ScanEntries(addin::AddinState& state, const QString& term, QStringList* results) {
     const QString phrase = term.trimmed().toUpper();
     const bool phraseAscii = isAscii(phrase);
-    const QString& account = state.user.accountName();
     int count = 0;
     const bool ok = store::attempt(state, store::Code::VK206, [&] {
         count = 0;
         if (results)
             results->clear();
-        auto host = hostFor(state);
-        store::Database db = dataDb(state);
-        store::Recordset rs = db.openRecordset(SelectAll);
-        const PdfColumns cols(rs);
-        for (; !rs.eof(); rs.moveNext()) {
-            if (!rowVisible(*host, rs, cols, account))
-                continue;
-            QString identification;
-            bool match = false;
-            // The fields are read in order and the first one that holds the phrase decides.
-            for (int c = PDF1; c <= PDF6 && !match; ++c) {
-                const QString value = readValue(*host, cols.text(rs, Column(c)));
-                if (c == PDF1)
-                    identification = value;
-                match = holdsPhrase(value, phrase, phraseAscii);
-            }
-            if (!match)
-                continue;
-            ++count;
-            if (results)
-                results->append(identification.trimmed().toUpper());
-        }
-        rs.close();
-        db.close();
-        host.reset();
+        forEachVisibleRow(
+            state, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
+                QString identification;
+                bool match = false;
+                // The fields are read in order and the first one that holds the phrase decides.
+                for (int c = PDF1; c <= PDF6 && !match; ++c) {
+                    const QString value = readValue(host, cols.text(rs, Column(c)));
+                    if (c == PDF1)
+                        identification = value;
+                    match = holdsPhrase(value, phrase, phraseAscii);
+                }
+                if (!match)
+                    return;
+                ++count;
+                if (results)
+                    results->append(identification.trimmed().toUpper());
+            });
     });
     if (results)
         std::sort(results->begin(), results->end());
