@@ -4,6 +4,7 @@
 #include "addin/LoginScreen.h"
 #include "addin/LogoScreen.h"
 #include "automation/ComponentRegistry.h"
+#include "entries/MainLayout.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 
@@ -11,7 +12,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QWidget>
-#include <cmath>
 
 namespace vk::addin {
 
@@ -47,8 +47,7 @@ platform::ScreenMetrics metricsOf(const platform::Ports& ports) {
 
 int twipsToPixels(const platform::Ports& ports, double twips, bool vertical) {
     const auto m = metricsOf(ports);
-    // nearbyint rounds in the default mode: to nearest, halves to the even neighbour.
-    return static_cast<int>(std::nearbyint(twips / 1440.0 * (vertical ? m.logicalDpiY : m.logicalDpiX)));
+    return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
 }
 
 bool largeFonts(const platform::Ports& ports) {
