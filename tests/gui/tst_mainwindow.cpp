@@ -466,6 +466,31 @@ private slots:
         QVERIFY(m.w().discreetBox().y() > details->y() + details->height());
     }
 
+    void layoutWhenMaximised() {
+        Main m;
+        const QSize before = m.w().size();
+        m.w().showMaximized();
+        QTRY_VERIFY(m.w().isMaximized());
+        QTRY_VERIFY(m.w().size() != before);
+        QWidget* work = m.control("Picture1");
+        QWidget* box = m.control("Picture4");
+        QWidget* details = m.control("Picture5");
+        // The list takes 31 percent of the work area, the details the rest, the work area the window's width.
+        QVERIFY(qAbs(work->width() -
+                     (m.w().width() - m.px(280) + (m.w().frameGeometry().width() - m.w().width()))) <= 1);
+        QVERIFY(qAbs(box->width() - qRound(0.31 * work->width())) <= 1);
+        QVERIFY(qAbs(details->x() + details->width() - (work->width() - m.px(125))) <= 1);
+        // The right group follows the right edge, the left group keeps its places, the row stays at the
+        // bottom.
+        QPushButton* help = m.w().button("Command22");
+        QVERIFY(help->x() + help->width() <= m.w().width());
+        QVERIFY(m.w().width() - (help->x() + help->width()) < m.px(400));
+        QCOMPARE(m.w().button("Command3")->x(), help->x() - m.px(675));
+        QCOMPARE(m.w().button("Command2")->x(), m.px(135));
+        QVERIFY(help->y() + help->height() <= m.w().height());
+        QVERIFY(m.w().height() - (help->y() + help->height()) < m.px(400, true));
+    }
+
     void layoutWithLargeFonts() {
         test::GuiSite site;
         site.ports.screen.m.logicalDpiX = 120;
