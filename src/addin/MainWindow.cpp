@@ -105,7 +105,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     const platform::ScreenMetrics screen = metricsOf(m_state);
     const int line = QFontMetrics(m_filter->font()).height() + 4;
     m_filter->setMaxVisibleItems(std::max(1, FilterDropDownPixels / line));
-    if (screen.twipsPerPixelY() == 12) {
+    if (screen.largeFonts()) {
         for (QCheckBox* box : {m_discreet, m_hide}) {
             QFont f = box->font();
             f.setPointSizeF(8);

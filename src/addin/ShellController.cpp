@@ -51,7 +51,7 @@ int twipsToPixels(const platform::Ports& ports, double twips, bool vertical) {
 }
 
 bool largeFonts(const platform::Ports& ports) {
-    return metricsOf(ports).twipsPerPixelY() == 12;
+    return metricsOf(ports).largeFonts();
 }
 
 int trayMessageFor(QSystemTrayIcon::ActivationReason reason) {

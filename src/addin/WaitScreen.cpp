@@ -32,7 +32,7 @@ WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
 
-    const bool large = screen.twipsPerPixelY() == 12;
+    const bool large = screen.largeFonts();
     auto px = [&](int twips, bool vertical) {
         return entries::twipsToPixels(twips, vertical ? screen.logicalDpiY : screen.logicalDpiX);
     };

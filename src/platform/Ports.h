@@ -69,6 +69,8 @@ struct ScreenMetrics {
     int twipsPerPixelY() const { return qRound(1440.0 / logicalDpiY); }
     int widthTwips() const { return widthPixels * twipsPerPixelX(); }
     int heightTwips() const { return heightPixels * twipsPerPixelY(); }
+    // Large system fonts: 12 twips per pixel (120 dots per inch).
+    bool largeFonts() const { return twipsPerPixelY() == 12; }
 };
 
 class ScreenInfo {

@@ -26,7 +26,7 @@ QSize MainLayoutApplier::designClientSize(const platform::ScreenMetrics& screen)
 
 LayoutInput MainLayoutApplier::input(const platform::ScreenMetrics& screen) const {
     LayoutInput in;
-    in.largeFonts = screen.twipsPerPixelY() == 12;
+    in.largeFonts = screen.largeFonts();
     in.innerWidth = toTwips(m_window.width(), screen.logicalDpiX);
     in.innerHeight = toTwips(m_window.height(), screen.logicalDpiY);
     const QRect frame = m_window.frameGeometry();
