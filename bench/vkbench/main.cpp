@@ -3,7 +3,7 @@
 //
 //   vk-bench populate SITE N          adds N entries, stored exactly as InsertEntry stores them
 //   vk-bench list SITE [CATEGORY]     FillEntryList as ADMIN; prints the count
-//   vk-bench show SITE DESCRIPTION    ShowEntryDetails; prints the values
+//   vk-bench show SITE KEY            ShowEntryDetails of the row with that key; prints the values
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 
@@ -29,13 +29,8 @@ namespace {
 
 using namespace vk;
 
-class NowClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
-
 int usage() {
-    std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE DESCRIPTION | "
+    std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
                          "scan SITE TERM | startup SITE\n");
     return 2;
 }
@@ -63,16 +58,17 @@ entries::EntryValues sampleEntry(int i, QRandomGenerator& random) {
 
 int populate(addin::AddinState& state, int n) {
     QRandomGenerator random(20150131);
-    bool ok = store::attempt(state, store::Code::VK212, [&] {
-        auto host = state.components.createHost();
-        host->setDTFormat(state.flags.dateFormat());
-        store::Database db(state.engine, store::joinPath(state.activePath, store::DataDbFile));
+    bool ok = store::attempt(state.store, store::Code::VK212, [&] {
+        auto host = state.store.components.createHost();
+        host->setDTFormat(state.console.flags.dateFormat());
+        store::Database db(state.store.engine,
+                           store::joinPath(state.store.folders.activePath, store::DataDbFile));
         // One transaction for the whole run: the rows are the statements InsertEntry executes.
         db.execute(QStringLiteral("BEGIN"));
         for (int i = 0; i < n; ++i) {
             const auto values = sampleEntry(i, random);
-            db.execute(entries::insertStatement(
-                entries::encodeEntry(*host, values, state.user.accountName(), entries::nowStamp(state))));
+            db.execute(entries::insertStatement(entries::encodeEntry(
+                *host, values, state.console.user.accountName(), entries::nowStamp(state.store))));
         }
         db.execute(QStringLiteral("COMMIT"));
         db.close();
@@ -106,39 +102,40 @@ int main(int argc, char** argv) {
         return vkbench::runStartup(argc, argv, site, timer);
 
     QCoreApplication app(argc, argv);
-    vkbench::StderrMessageBox messageBox;
-    NowClock clock;
-    platform::Ports ports;
-    ports.messageBox = &messageBox;
-    ports.clock = &clock;
+    vkbench::BenchPorts ports;
     automation::ComponentRegistry registry;
     store::Engine engine;
-    addin::AddinState state(ports, registry, engine);
-    state.programFolder = site;
-    state.paths.item[8] = site;
-    state.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
-    state.paths.item[5] = site;
-    state.paths.item[6] = site;
-    state.activePath = site;
-    state.backupPath = site;
-    state.user.item[2] = QStringLiteral("ADMIN");
-    state.user.item[14] = QStringLiteral("2");
-    state.flags.text[10] = QStringLiteral("MM/dd/yyyy");
-    state.monthFirst = true;
-    store::readRetryLimit(state);
+    addin::AddinState state(ports.ports(), registry, engine);
+    state.store.folders.programFolder = site;
+    state.console.paths.item[8] = site;
+    state.console.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
+    state.console.paths.item[5] = site;
+    state.console.paths.item[6] = site;
+    state.store.folders.activePath = site;
+    state.store.folders.backupPath = site;
+    state.console.user.item[2] = QStringLiteral("ADMIN");
+    state.console.user.item[14] = QStringLiteral("2");
+    state.console.flags.text[10] = QStringLiteral("MM/dd/yyyy");
+    state.console.monthFirst = true;
+    store::readRetryLimit(state.store);
 
     int rc = 0;
     if (command == QStringLiteral("populate") && args.size() == 3) {
         rc = populate(state, args[2].toInt());
     } else if (command == QStringLiteral("list") && args.size() <= 3) {
-        QStringList items;
-        if (!entries::FillEntryList(state, args.size() == 3 ? args[2] : QStringLiteral(" ALL CATEGORIES"),
-                                    items))
+        entries::EntryListing listing;
+        if (!entries::FillEntryList(state.store,
+                                    args.size() == 3 ? args[2] : QStringLiteral(" ALL CATEGORIES"), listing,
+                                    state.selected))
             rc = 1;
-        std::printf("%lld\n", static_cast<long long>(items.size()));
+        std::printf("%lld\n", static_cast<long long>(listing.entries.size()));
     } else if (command == QStringLiteral("show") && args.size() == 3) {
         entries::DetailsView view;
-        if (!entries::ShowEntryDetails(state, args[2], view)) {
+        bool numeric = false;
+        const qint64 key = args[2].toLongLong(&numeric);
+        if (!numeric) {
+            return usage();
+        } else if (!entries::ShowEntryDetails(state.store, key, view, state.selected)) {
             rc = 1;
         } else if (!view.found) {
             std::fprintf(stderr, "no entry '%s'\n", qPrintable(args[2]));
@@ -150,7 +147,7 @@ int main(int argc, char** argv) {
             std::printf("%s %s\n", qPrintable(view.lastChangeDate), qPrintable(view.lastChangeAccount));
         }
     } else if (command == QStringLiteral("scan") && args.size() == 3) {
-        const auto count = entries::ScanEntries(state, args[2]);
+        const auto count = entries::ScanEntries(state.store, args[2]);
         if (!count)
             rc = 1;
         std::printf("%d\n", count.value_or(0));

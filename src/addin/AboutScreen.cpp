@@ -65,11 +65,11 @@ QString roleCaption(const QString& userRole) {
 }
 
 bool openMakerPage(AddinState& state) {
-    if (state.user.userRole() != QLatin1String("2") && !state.options.Links)
+    if (state.console.user.userRole() != QLatin1String("2") && !state.options.Links)
         return false;
-    return store::attempt(state, store::Code::VK702, [&state] {
-        auto host = state.components.createHost();
-        host->setDTFormat(state.flags.dateFormat());
+    return store::attempt(state.store, store::Code::VK702, [&state] {
+        auto host = state.store.components.createHost();
+        host->setDTFormat(state.console.flags.dateFormat());
         host->gBrowser(MakerWebAddress, 1, 0);
         // Let the browser's window come up before the component is released.
         QCoreApplication::processEvents();
@@ -143,7 +143,7 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
         QString value;
         const char* tip;
     };
-    const UserInfo& user = m_state.user;
+    const UserInfo& user = m_state.console.user;
     const Row rows[] = {
         {"Label5", "Name:", "Label9", user.accountName().toUpper(), "Your Account Name."},
         {"Label6", "Account Name / No.:", "Label13", user.accountNumber().toUpper(),

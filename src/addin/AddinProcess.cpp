@@ -1,9 +1,9 @@
 #include "addin/AddinProcess.h"
 
+#include "addin/ClsMainAdaptor.h"
 #include "addin/LogoScreen.h"
 #include "addin/MainWindow.h"
 #include "addin/StartupSequence.h"
-#include "automation/ClsMainAdaptor.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,7 +26,7 @@ AddinProcess::AddinProcess(platform::Ports ports, const QString& programFolder, 
                                   m_associatedPasswords(id);
                           },
                       }) {
-    m_state.programFolder = programFolder;
+    m_state.store.folders.programFolder = programFolder;
     m_startupTimer.setObjectName(QStringLiteral("Timer1"));
     m_startupTimer.setSingleShot(true);
     m_startupTimer.setInterval(StartupDelayMs);
@@ -69,7 +69,7 @@ void AddinProcess::startupTick() {
 }
 
 bool AddinProcess::publish(QDBusConnection bus, QString* error) {
-    auto published = std::make_unique<automation::ClsMainObject>(m_main);
+    auto published = std::make_unique<ClsMainObject>(m_main);
     if (!published->publish(bus, true, error))
         return false;
     m_published = std::move(published);

@@ -14,12 +14,9 @@
 #include <functional>
 #include <memory>
 
-namespace vk::automation {
-class ClsMainObject;
-}
-
 namespace vk::addin {
 
+class ClsMainObject;
 class LogoScreen;
 class MainWindow;
 class StartupSequence;
@@ -68,7 +65,7 @@ private:
     QTimer m_startupTimer;
     std::unique_ptr<LogoScreen> m_logo;
     ClsMain m_main;
-    std::unique_ptr<automation::ClsMainObject> m_published;
+    std::unique_ptr<ClsMainObject> m_published;
     std::unique_ptr<QDBusConnection> m_bus;
     QTimer m_busWatch;
     std::function<void()> m_startup;

@@ -41,8 +41,7 @@ QString ClsMain::coLogPic() {
 
 void ClsMain::Drop() {
     try {
-        if (m_state.ports.process)
-            m_state.ports.process->end(0);
+        m_state.ports.process.end(0);
     } catch (...) {
     }
 }
@@ -74,24 +73,24 @@ void ClsMain::M_ExecAlert(const QString& strOX) {
 }
 
 void ClsMain::R_PATH(const QVariantList& gPaths) {
-    copyHostPaths(m_state.paths, gPaths);
+    copyHostPaths(m_state.console.paths, gPaths);
 }
 
 void ClsMain::R_USER(const QVariantList& strUinfo) {
-    copyUserInfo(m_state.user, strUinfo);
+    copyUserInfo(m_state.console.user, strUinfo);
 }
 
 void ClsMain::R_FLAG(const QVariantList& strFlag) {
-    copyHostFlags(m_state.flags, strFlag);
+    copyHostFlags(m_state.console.flags, strFlag);
 }
 
 QString ClsMain::CLOC() const {
-    return store::CLOC(m_state);
+    return store::CLOC(m_state.store);
 }
 
 QString ClsMain::DLOC() {
     try {
-        return store::DLOC(m_state);
+        return store::DLOC(m_state.store);
     } catch (...) {
         return QStringLiteral("ERROR");
     }
@@ -99,7 +98,7 @@ QString ClsMain::DLOC() {
 
 QString ClsMain::ELOC() {
     try {
-        return store::ELOC(m_state);
+        return store::ELOC(m_state.store);
     } catch (...) {
         return QStringLiteral("ERROR");
     }
@@ -107,7 +106,7 @@ QString ClsMain::ELOC() {
 
 qint16 ClsMain::RRP() {
     try {
-        return store::RRP(m_state);
+        return store::RRP(m_state.store);
     } catch (...) {
         return 0;
     }
@@ -139,7 +138,7 @@ void ClsMain::SetOverride(const QString& strSitePath, const QString& strKey) {
     if (strKey.trimmed().toUpper() != SiteAccessCode)
         return;
     // The folder keeps the letter case it was given: file names on this system are case-sensitive.
-    m_state.paths.item[8] = strSitePath.trimmed();
+    m_state.console.paths.item[8] = strSitePath.trimmed();
 }
 
 } // namespace vk::addin

@@ -10,9 +10,9 @@ void ProbeEquipmentAddin(AddinState& state) {
     try {
         QString folder;
         {
-            auto equipment = state.components.createEquipment();
-            if (state.paths.siteSet())
-                equipment->SetOverride(state.paths.sitePath(), SiteAccessCode);
+            auto equipment = state.store.components.createEquipment();
+            if (state.console.paths.siteSet())
+                equipment->SetOverride(state.console.paths.sitePath(), SiteAccessCode);
             folder = equipment->DLOC();
         }
         state.equipmentFolder = folder == QStringLiteral("ERROR") ? QString() : folder;

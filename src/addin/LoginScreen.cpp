@@ -81,10 +81,8 @@ LoginScreen::LoginScreen(AddinState& state, QWidget* parent)
     connect(m_text, &QLineEdit::returnPressed, this, &LoginScreen::enter);
 
     // Centred on the screen.
-    if (ports.screen) {
-        const auto m = ports.screen->metrics();
-        move((m.widthPixels - size.width()) / 2, (m.heightPixels - size.height()) / 2);
-    }
+    const auto m = ports.screen.metrics();
+    move((m.widthPixels - size.width()) / 2, (m.heightPixels - size.height()) / 2);
 }
 
 bool LoginScreen::matches(const QString& typed, const QString& loginPassword) {
@@ -105,7 +103,7 @@ void LoginScreen::showEvent(QShowEvent* e) {
 void LoginScreen::enter() {
     const QString typed = m_text->text();
     m_text->clear(); // the typed password does not outlive the prompt
-    if (matches(typed, m_state.user.loginPassword()))
+    if (matches(typed, m_state.console.user.loginPassword()))
         accept();
     else
         reject();

@@ -54,14 +54,11 @@ QImage LogoScreen::logo() {
 
 void LogoScreen::copyToClipboard(const platform::Ports& ports) {
     skipOnFailure([&] {
-        const int twipsPerPixel = ports.screen ? ports.screen->metrics().twipsPerPixelY() : 15;
+        const int twipsPerPixel = ports.screen.metrics().twipsPerPixelY();
         move(x(), LogoTopTwips / (twipsPerPixel > 0 ? twipsPerPixel : 15));
         show();
     });
-    skipOnFailure([&] {
-        if (ports.clipboard)
-            ports.clipboard->setImage(m_picture->pixmap().toImage());
-    });
+    skipOnFailure([&] { ports.clipboard.setImage(m_picture->pixmap().toImage()); });
     skipOnFailure([&] { hide(); });
 }
 

@@ -56,7 +56,7 @@ void fill(QWidget* w, const QColor& colour) {
 }
 
 platform::ScreenMetrics metricsOf(const AddinState& state) {
-    return state.ports.screen ? state.ports.screen->metrics() : platform::ScreenMetrics{};
+    return state.ports.screen.metrics();
 }
 
 } // namespace
@@ -75,21 +75,14 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     buildButtonRow();
 
     m_browser = new entries::EntryBrowser(
-        m_state,
+        m_state.store, m_state.selected,
         {this, m_filter, m_list, m_count, m_details, m_empty, m_busy, m_privateMarker, m_changeDate,
          m_changeAccount, button(QStringLiteral("Command13")), button(QStringLiteral("Command8"))},
         this);
     m_displayMode = new entries::DisplayModeSwitch(
         *m_discreet, *m_hide, *m_details,
-        [this](bool checked) {
-            if (m_state.ports.settings)
-                SaveDiscreetClicked(*m_state.ports.settings, checked);
-        },
-        [this](bool checked) {
-            if (m_state.ports.settings)
-                SaveHideClicked(*m_state.ports.settings, checked);
-        },
-        this);
+        [this](bool checked) { SaveDiscreetClicked(m_state.ports.settings, checked); },
+        [this](bool checked) { SaveHideClicked(m_state.ports.settings, checked); }, this);
     m_shell = new ShellController(m_state, *this, this);
 
     connect(button(QStringLiteral("Command61")), &QPushButton::clicked, m_browser,
@@ -302,8 +295,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::shutDown() {
     if (m_shell)
         m_shell->removeTrayIcon();
-    if (m_state.ports.process)
-        m_state.ports.process->end(0);
+    m_state.ports.process.end(0);
 }
 
 } // namespace vk::addin

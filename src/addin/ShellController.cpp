@@ -40,7 +40,7 @@ private:
 };
 
 platform::ScreenMetrics metricsOf(const platform::Ports& ports) {
-    return ports.screen ? ports.screen->metrics() : platform::ScreenMetrics{};
+    return ports.screen.metrics();
 }
 
 } // namespace
@@ -68,9 +68,9 @@ int trayMessageFor(QSystemTrayIcon::ActivationReason reason) {
 }
 
 QString helpDocumentPath(const AddinState& state) {
-    const bool admin = store::leadingNumber(state.user.userRole()) == 2.0;
-    return store::joinPath(state.activePath, admin ? QStringLiteral("helpVK/vkhelpadmin.pdf")
-                                                   : QStringLiteral("helpVK/vkhelp.pdf"));
+    const bool admin = store::leadingNumber(state.console.user.userRole()) == 2.0;
+    return store::joinPath(state.store.folders.activePath, admin ? QStringLiteral("helpVK/vkhelpadmin.pdf")
+                                                                 : QStringLiteral("helpVK/vkhelp.pdf"));
 }
 
 ShellController::ShellController(AddinState& state, QWidget& mainWindow, QObject* parent)
@@ -101,8 +101,7 @@ bool ShellController::trayIconVisible() const {
 
 void ShellController::exitAddin() {
     removeTrayIcon();
-    if (m_state.ports.process)
-        m_state.ports.process->end(0);
+    m_state.ports.process.end(0);
 }
 
 void ShellController::shutdown() {
@@ -133,7 +132,7 @@ void ShellController::trayMessage(int number) {
     switch (number) {
     case TrayLeftButtonUp:
     case TrayLeftDoubleClick:
-        if (m_state.user.loginPassword().trimmed().isEmpty())
+        if (m_state.console.user.loginPassword().trimmed().isEmpty())
             restoreMainWindow();
         else
             unlock();
@@ -177,8 +176,7 @@ void ShellController::unlock() {
     int result = QDialog::Rejected;
     skip([&] {
         FlagScope open(m_loginOpen);
-        if (m_state.ports.modal)
-            result = m_state.ports.modal->run(login);
+        result = m_state.ports.modal.run(login);
     });
     if (result != QDialog::Accepted)
         return; // a wrong password closes the prompt silently: the window stays locked
@@ -188,28 +186,24 @@ void ShellController::unlock() {
 
 void ShellController::showOwner() {
     skip([&] {
-        if (m_state.ports.messageBox)
-            m_state.ports.messageBox->show(QStringLiteral("This vorakeep is owned by ") +
-                                               m_state.user.accountName(),
-                                           QStringLiteral("Owner"), platform::Icon::Information);
+        m_state.ports.messageBox.show(QStringLiteral("This vorakeep is owned by ") +
+                                          m_state.console.user.accountName(),
+                                      QStringLiteral("Owner"), platform::Icon::Information);
     });
 }
 
 void ShellController::openHelp() {
     // A missing document shows nothing from the add-in: the shell's answer is not looked at.
-    skip([&] {
-        if (m_state.ports.shell)
-            m_state.ports.shell->open(helpDocumentPath(m_state));
-    });
+    skip([&] { m_state.ports.shell.open(helpDocumentPath(m_state)); });
 }
 
 void ShellController::openCalendar() {
-    store::attempt(m_state, store::Code::VK700, [this] {
-        auto host = m_state.components.createHost();
-        host->setCurDate(m_state.ports.clock ? m_state.ports.clock->now() : QDateTime::currentDateTime());
-        host->setDTFormat(m_state.flags.dateFormat());
+    store::attempt(m_state.store, store::Code::VK700, [this] {
+        auto host = m_state.store.components.createHost();
+        host->setCurDate(m_state.ports.clock.now());
+        host->setDTFormat(m_state.console.flags.dateFormat());
         host->setNoClick(1);
-        host->gLoadCal(m_state.flags.calendarMode() == 1 ? 3 : 2);
+        host->gLoadCal(m_state.console.flags.calendarMode() == 1 ? 3 : 2);
     });
 }
 
@@ -218,8 +212,7 @@ void ShellController::showAbout(const QPixmap& logo) {
         AboutScreen about(m_state, logo, &m_main);
         // Centred on its owner.
         about.move(m_main.frameGeometry().center() - QPoint(about.width() / 2, about.height() / 2));
-        if (m_state.ports.modal)
-            m_state.ports.modal->run(about);
+        m_state.ports.modal.run(about);
     });
 }
 

@@ -47,7 +47,7 @@ template <typename Step> void skip(Step step) {
 }
 
 platform::ScreenMetrics metricsOf(const AddinState& state) {
-    return state.ports.screen ? state.ports.screen->metrics() : platform::ScreenMetrics{};
+    return state.ports.screen.metrics();
 }
 
 } // namespace
@@ -67,12 +67,8 @@ void StartupSequence::unloadWait() {
 }
 
 void StartupSequence::refuse(const QString& text, const QString& title, platform::Icon icon) {
-    skip([&] {
-        if (m_state.ports.messageBox)
-            m_state.ports.messageBox->show(text, title, icon);
-    });
-    if (m_state.ports.process)
-        m_state.ports.process->end(0);
+    skip([&] { m_state.ports.messageBox.show(text, title, icon); });
+    m_state.ports.process.end(0);
 }
 
 void StartupSequence::run() {
@@ -87,7 +83,7 @@ void StartupSequence::run() {
     m_running = false;
     if (m_again) {
         m_again = false;
-        if (m_timer && !(m_state.ports.process && m_state.ports.process->ended()))
+        if (m_timer && !m_state.ports.process.ended())
             m_timer->start();
     }
 }
@@ -108,11 +104,8 @@ void StartupSequence::runSteps() {
     // Every instance takes the lock, so that it counts as running for the next one; only a user whose
     // flag is exactly "0" is refused a second instance.
     bool another = false;
-    skip([&] {
-        if (m_state.ports.instanceLock)
-            another = !m_state.ports.instanceLock->tryAcquire();
-    });
-    if (another && m_state.user.singleInstanceFlag() == QStringLiteral("0")) {
+    skip([&] { another = !m_state.ports.instanceLock.tryAcquire(); });
+    if (another && m_state.console.user.singleInstanceFlag() == QStringLiteral("0")) {
         unloadWait();
         refuse(MultipleInstances, QStringLiteral("Multiple Instances Prohibited"),
                platform::Icon::Information);
@@ -126,7 +119,7 @@ void StartupSequence::runSteps() {
     }
 
     step(17);
-    m_state.monthFirst = m_state.flags.dateFormat().startsWith(QStringLiteral("MM"));
+    m_state.console.monthFirst = m_state.console.flags.dateFormat().startsWith(QStringLiteral("MM"));
 
     step(18);
     unloadWait();
@@ -142,13 +135,14 @@ bool StartupSequence::initializeMainWindow() {
 
     step(6);
     skip([&] {
-        const bool site = !m_state.paths.sitePath().trimmed().isEmpty();
-        m_window.setWindowTitle(site ? ProductCaption + QStringLiteral(" - ") + m_state.flags.siteName()
+        const bool site = !m_state.console.paths.sitePath().trimmed().isEmpty();
+        m_window.setWindowTitle(site ? ProductCaption + QStringLiteral(" - ") +
+                                           m_state.console.flags.siteName()
                                      : ProductCaption);
     });
 
     step(7);
-    skip([&] { store::readRetryLimit(m_state); });
+    skip([&] { store::readRetryLimit(m_state.store); });
 
     step(8);
     skip([&] { reloadLocationsAndOptions(); });
@@ -174,7 +168,7 @@ bool StartupSequence::initializeMainWindow() {
             QCoreApplication::processEvents();
         };
         hooks.reloadLocations = [this] { reloadLocationsAndOptions(); };
-        store::UpgradeSchema(m_state, hooks);
+        store::UpgradeSchema(m_state.store, hooks);
     });
 
     step(12);
@@ -207,8 +201,8 @@ bool StartupSequence::initializeMainWindow() {
 }
 
 bool StartupSequence::applyStartupRules() {
-    const QString& role = m_state.user.userRole();
-    const AdminOptions& options = m_state.options;
+    const QString& role = m_state.console.user.userRole();
+    const admin::AdminOptions& options = m_state.options;
     if (options.SysClose && role != QStringLiteral("2")) {
         refuse(SystemClosed, QStringLiteral("System Closed"), platform::Icon::Error);
         return false;
@@ -226,18 +220,16 @@ bool StartupSequence::applyStartupRules() {
 }
 
 void StartupSequence::reloadLocationsAndOptions() {
-    store::LoadDatabaseLocations(m_state);
-    m_window.setAdminButtonVisible(m_state.adminButtonVisible);
-    admin::LoadAdminOptions(m_state);
+    m_state.locations = store::LoadDatabaseLocations(m_state.store);
+    m_window.setAdminButtonVisible(admin::isAdministrator(m_state.console.user.userRole()));
+    admin::LoadAdminOptions(m_state.store, m_state.options, m_state.bypassConfirm);
 }
 
 void StartupSequence::restoreDisplaySetting() {
-    if (!m_state.ports.settings)
-        return;
     // Checking a box runs its handler, which switches the display and writes both values back.
-    if (DisplaySettingOn(*m_state.ports.settings, DiscreetValue))
+    if (DisplaySettingOn(m_state.ports.settings, DiscreetValue))
         m_window.discreetBox().setChecked(true);
-    if (DisplaySettingOn(*m_state.ports.settings, HideValue))
+    if (DisplaySettingOn(m_state.ports.settings, HideValue))
         m_window.hideBox().setChecked(true);
 }
 
@@ -255,9 +247,8 @@ void StartupSequence::openPendingItem() {
         list->setCurrentRow(match);
         return;
     }
-    if (m_state.ports.messageBox)
-        m_state.ports.messageBox->show(InvalidReference, QStringLiteral("Invalid Reference"),
-                                       platform::Icon::Error);
+    m_state.ports.messageBox.show(InvalidReference, QStringLiteral("Invalid Reference"),
+                                  platform::Icon::Error);
     m_state.pendingItem.clear();
 }
 

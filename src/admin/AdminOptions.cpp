@@ -9,8 +9,6 @@ namespace vk::admin {
 
 namespace {
 
-using addin::AdminOptions;
-
 OptionKey digit(const char* key, bool AdminOptions::*member) {
     return {QString::fromLatin1(key), member, QStringLiteral("1"), QStringLiteral("0")};
 }
@@ -23,11 +21,11 @@ bool isAppToken(const QString& text) {
 }
 
 // Writes one folder column of sysPaths and returns the folder it stands for.
-QString saveFolder(addin::AddinState& state, store::Database& paths, const QString& column,
+QString saveFolder(store::StoreContext& ctx, store::Database& paths, const QString& column,
                    const QString& text) {
     if (isAppToken(text)) {
         paths.execute(QStringLiteral("Update sysPaths set %1 = '$APP'").arg(column));
-        return state.programFolder;
+        return ctx.folders.programFolder;
     }
     paths.execute(QStringLiteral("Update sysPaths set %1 = ").arg(column) + store::quoted(text));
     return text;
@@ -59,9 +57,13 @@ const QList<OptionKey>& saveOrder() {
     return keys;
 }
 
-bool LoadAdminOptions(addin::AddinState& state) {
-    return store::attempt(state, store::Code::VK231, [&state] {
-        store::Database db(state.engine, store::joinPath(state.activePath, store::SecurityDbFile));
+bool isAdministrator(const QString& role) {
+    return role == QStringLiteral("2");
+}
+
+bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm) {
+    return store::attempt(ctx, store::Code::VK231, [&] {
+        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
         for (const OptionKey& k : loadOrder()) {
             store::Recordset rs = db.openRecordset(
                 QStringLiteral("Select KeyValue from vkKeys where Key = ") + store::quoted(k.key));
@@ -71,29 +73,29 @@ bool LoadAdminOptions(addin::AddinState& state) {
                 const store::Value v = rs.field(QStringLiteral("KeyValue"));
                 on = !v.isNull() && v.toString() == k.on;
             }
-            state.options.*k.member = on;
+            options.*k.member = on;
             if (k.member == &AdminOptions::CNFBYP)
-                state.bypassConfirm = on;
+                bypassConfirm = on;
             rs.close();
         }
         db.close();
     });
 }
 
-bool SaveAdminOptions(addin::AddinState& state, const QString& activeText, const QString& backupText,
-                      const addin::AdminOptions& options) {
-    const bool ok = store::attempt(state, store::Code::VK227, [&] {
-        if (state.paths.siteSet()) {
-            state.activePath = state.paths.sitePath();
-            state.backupPath = state.paths.sitePath();
+bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const QString& backupText,
+                      const AdminOptions& options, AdminOptions& current, bool& bypassConfirm) {
+    const bool ok = store::attempt(ctx, store::Code::VK227, [&] {
+        if (ctx.siteSet()) {
+            ctx.folders.activePath = ctx.sitePath();
+            ctx.folders.backupPath = ctx.sitePath();
         } else {
-            store::Database paths(state.engine, store::joinPath(state.programFolder, store::PathsDbFile));
-            state.activePath = saveFolder(state, paths, QStringLiteral("ActivePT"), activeText);
-            state.backupPath = saveFolder(state, paths, QStringLiteral("BackupPT"), backupText);
+            store::Database paths(ctx.engine, store::joinPath(ctx.folders.programFolder, store::PathsDbFile));
+            ctx.folders.activePath = saveFolder(ctx, paths, QStringLiteral("ActivePT"), activeText);
+            ctx.folders.backupPath = saveFolder(ctx, paths, QStringLiteral("BackupPT"), backupText);
             paths.close();
         }
-        store::Database db(state.engine, store::joinPath(state.activePath, store::SecurityDbFile));
-        state.bypassConfirm = options.CNFBYP;
+        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
+        bypassConfirm = options.CNFBYP;
         db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
                    store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +
                    QStringLiteral(" where Key = 'CNFBYP'"));
@@ -105,11 +107,11 @@ bool SaveAdminOptions(addin::AddinState& state, const QString& activeText, const
     });
     if (!ok)
         return false;
-    state.options = options;
-    store::logEvent(state, QStringLiteral("Updated administrative options."));
-    if (!state.bypassConfirm && state.ports.messageBox)
-        state.ports.messageBox->show(QStringLiteral("Administrative options updated."),
-                                     QStringLiteral("Success"), platform::Icon::Information);
+    current = options;
+    store::logEvent(ctx, QStringLiteral("Updated administrative options."));
+    if (!bypassConfirm)
+        ctx.messageBox.show(QStringLiteral("Administrative options updated."), QStringLiteral("Success"),
+                            platform::Icon::Information);
     return true;
 }
 

@@ -3,30 +3,52 @@
 // The administrator's switches: the rows of vkKeys in the security database, loaded into
 // AddinState::options and BypassConfirm, and saved together with the database locations.
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 #include <QList>
 #include <QString>
 
 namespace vk::admin {
 
+// The administrator's fourteen switches.
+struct AdminOptions {
+    bool SysClose = false;
+    bool NewCat = false;
+    bool UpdateShow = false;
+    bool RegAddCopy = false;
+    bool RegEdit = false;
+    bool RegDelete = false;
+    bool ROPrint = false;
+    bool AdminPrint = false;
+    bool Links = false;
+    bool FullScr = false;
+    bool ViewCat = false;
+    bool CatTrans = false;
+    bool DiscMode = false;
+    bool CNFBYP = false;
+    bool operator==(const AdminOptions&) const = default;
+};
+
 // One switch: its key in vkKeys, its member of AdminOptions, and the texts stored for on and off.
 struct OptionKey {
     QString key;
-    bool addin::AdminOptions::*member;
+    bool AdminOptions::*member;
     QString on;
     QString off;
 };
+
+// The system administrator: role exactly "2" (the administration button, the administrator's guide).
+bool isAdministrator(const QString& role);
 
 // The fourteen keys in the order they are loaded (CNFBYP last).
 const QList<OptionKey>& loadOrder();
 // The thirteen keys saved after CNFBYP, in the order they are saved.
 const QList<OptionKey>& saveOrder();
 
-// Fills state.options and state.bypassConfirm (code VK231). A value counts as on only when it is
+// Fills options and bypassConfirm (code VK231). A value counts as on only when it is
 // exactly the "on" text ("1", or "YES" for CNFBYP); a missing row or any other value is off. After a
 // failure the options read so far keep their new values, the others their old ones.
-bool LoadAdminOptions(addin::AddinState& state);
+bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm);
 
 // Writes the database locations and the fourteen keys (code VK227), then logs the change and shows
 // the success message unless BypassConfirm is now set. Returns true when the administration screen
@@ -35,7 +57,9 @@ bool LoadAdminOptions(addin::AddinState& state);
 // With SitePath set both folders become SitePath and the paths database is not written. Otherwise a
 // path text whose trimmed, upper-cased form is "$APP" stores "$APP" and means the program folder; any
 // other text is stored and used exactly as typed (letter case kept: folders are case-sensitive here).
-bool SaveAdminOptions(addin::AddinState& state, const QString& activeText, const QString& backupText,
-                      const addin::AdminOptions& options);
+// current and bypassConfirm are the add-in's values: BypassConfirm follows the new CNFBYP from the first
+// write on, the options once all are written.
+bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const QString& backupText,
+                      const AdminOptions& options, AdminOptions& current, bool& bypassConfirm);
 
 } // namespace vk::admin

@@ -12,6 +12,14 @@ namespace vk::automation {
 inline constexpr auto HostProgId = "zuvolib.clsZuvo";
 inline constexpr auto EquipmentProgId = "gearwright.clsMain";
 
+// dcode's failure numbers for a code it cannot read (not a code at all; sealed under another key, or
+// altered): the fault of that one value, not of the component, which goes on reading other values.
+inline constexpr int NotACodeFailure = 1002;
+inline constexpr int ForeignCodeFailure = 1003;
+inline bool isUnreadableCode(int failureNumber) {
+    return failureNumber == NotACodeFailure || failureNumber == ForeignCodeFailure;
+}
+
 // The console's component: encoder, log, alerts, reminders, calendar, browser, company data.
 class HostComponent {
 public:

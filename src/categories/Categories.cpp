@@ -14,11 +14,11 @@ const QString CatsQuery = QStringLiteral("SELECT * from Cats order by CatName as
 
 // One attempt-and-retry of "every name of Cats, in the query's order": begin() runs first in every
 // attempt (the clearing), add() takes each shown name.
-bool readNames(addin::AddinState& state, store::Code code, const std::function<void()>& begin,
+bool readNames(store::StoreContext& ctx, store::Code code, const std::function<void()>& begin,
                const std::function<void(const QString&)>& add) {
-    return store::attempt(state, code, [&] {
+    return store::attempt(ctx, code, [&] {
         begin();
-        store::Database db(state.engine, store::joinPath(state.activePath, store::DataDbFile));
+        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
         store::Recordset rs = db.openRecordset(CatsQuery);
         for (; !rs.eof(); rs.moveNext())
             add(shownName(rs.field(QStringLiteral("CatName")).toString()));
@@ -66,9 +66,9 @@ CategoryPicture pictureForName(const QString& name) {
     return CategoryPicture::Generic;
 }
 
-bool FillCategoryList(addin::AddinState& state, int target, QStringList& items) {
+bool FillCategoryList(store::StoreContext& ctx, int target, QStringList& items) {
     return readNames(
-        state, store::Code::VK211,
+        ctx, store::Code::VK211,
         [&] {
             items.clear();
             if (target == FilterTarget)
@@ -77,9 +77,9 @@ bool FillCategoryList(addin::AddinState& state, int target, QStringList& items) 
         [&](const QString& name) { items.append(name); });
 }
 
-bool FillTransferLists(addin::AddinState& state, QStringList& fromItems, QStringList& toItems) {
+bool FillTransferLists(store::StoreContext& ctx, QStringList& fromItems, QStringList& toItems) {
     return readNames(
-        state, store::Code::VK217,
+        ctx, store::Code::VK217,
         [&] {
             fromItems.clear();
             toItems.clear();
@@ -90,9 +90,9 @@ bool FillTransferLists(addin::AddinState& state, QStringList& fromItems, QString
         });
 }
 
-bool FillEditorCategoryList(addin::AddinState& state, QStringList& items, int& count) {
+bool FillEditorCategoryList(store::StoreContext& ctx, QStringList& items, int& count) {
     const bool ok = readNames(
-        state, store::Code::VK218, [&] { items.clear(); }, [&](const QString& name) { items.append(name); });
+        ctx, store::Code::VK218, [&] { items.clear(); }, [&](const QString& name) { items.append(name); });
     // The count is the attempt's last step, so a failed fill leaves it as it was.
     if (ok)
         count = static_cast<int>(items.size());
@@ -104,24 +104,24 @@ int reselect(const QStringList& items, const QString& remembered, int chosenByFi
     return at >= 0 ? static_cast<int>(at) : chosenByFill;
 }
 
-bool refillChoice(addin::AddinState& state, int target, Choice& choice) {
+bool refillChoice(store::StoreContext& ctx, int target, Choice& choice) {
     const QString remembered = choice.currentText();
-    const bool ok = FillCategoryList(state, target, choice.items);
+    const bool ok = FillCategoryList(ctx, target, choice.items);
     const int chosenByFill = target == FilterTarget && !choice.items.isEmpty() ? 0 : -1;
     choice.current = reselect(choice.items, remembered, chosenByFill);
     return ok;
 }
 
-void RefreshCategoryLists(addin::AddinState& state, const RefreshTargets& targets) {
+void RefreshCategoryLists(store::StoreContext& ctx, const RefreshTargets& targets) {
     if (targets.editorItems) {
         int unused = 0;
-        FillEditorCategoryList(state, *targets.editorItems,
+        FillEditorCategoryList(ctx, *targets.editorItems,
                                targets.editorCount ? *targets.editorCount : unused);
     }
     if (targets.filter)
-        refillChoice(state, FilterTarget, *targets.filter);
+        refillChoice(ctx, FilterTarget, *targets.filter);
     if (targets.entryEditor)
-        refillChoice(state, EntryEditorTarget, *targets.entryEditor);
+        refillChoice(ctx, EntryEditorTarget, *targets.entryEditor);
 }
 
 } // namespace vk::categories

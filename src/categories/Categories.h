@@ -4,7 +4,7 @@
 // choices of the screens. The fillers take the screen's items by reference and return whether the
 // attempt succeeded; after a failure the items hold what the last attempt had added.
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,11 +43,11 @@ enum Target { FilterTarget = 0, EntryEditorTarget = 1 };
 
 // Target 0: " ALL CATEGORIES" first (the screen selects it), then the names; target 1: the names only.
 // Code VK211.
-bool FillCategoryList(addin::AddinState& state, int target, QStringList& items);
+bool FillCategoryList(store::StoreContext& ctx, int target, QStringList& items);
 // Both choices of the transfer screen get the same names. Code VK217.
-bool FillTransferLists(addin::AddinState& state, QStringList& fromItems, QStringList& toItems);
+bool FillTransferLists(store::StoreContext& ctx, QStringList& fromItems, QStringList& toItems);
 // The category editor's list; count becomes the number of items when the fill succeeds. Code VK218.
-bool FillEditorCategoryList(addin::AddinState& state, QStringList& items, int& count);
+bool FillEditorCategoryList(store::StoreContext& ctx, QStringList& items, int& count);
 
 // A category choice as a screen holds it: its items and the chosen index (-1: nothing chosen).
 struct Choice {
@@ -64,7 +64,7 @@ int reselect(const QStringList& items, const QString& remembered, int chosenByFi
 
 // Remembers the choice's text, refills it with FillCategoryList(target) and sets the text back.
 // Returns whether the fill succeeded; the text is set back either way.
-bool refillChoice(addin::AddinState& state, int target, Choice& choice);
+bool refillChoice(store::StoreContext& ctx, int target, Choice& choice);
 
 // The step after a category is created or deleted: the editor's list and count, then the main
 // window's filter, then the entry editor's choice (skipped when null). Each step goes on whatever the
@@ -76,6 +76,6 @@ struct RefreshTargets {
     Choice* filter = nullptr;
     Choice* entryEditor = nullptr;
 };
-void RefreshCategoryLists(addin::AddinState& state, const RefreshTargets& targets);
+void RefreshCategoryLists(store::StoreContext& ctx, const RefreshTargets& targets);
 
 } // namespace vk::categories

@@ -26,8 +26,8 @@ QString stampOf(const QDateTime& when) {
            platform::formatDatePicture(QStringLiteral("hh:mm:ss am/pm"), when);
 }
 
-QString nowStamp(const addin::AddinState& state) {
-    return stampOf(state.ports.clock ? state.ports.clock->now() : QDateTime::currentDateTime());
+QString nowStamp(const store::StoreContext& ctx) {
+    return stampOf(ctx.clock.now());
 }
 
 StoredEntry encodeEntry(automation::HostComponent& host, const EntryValues& values, const QString& account,
@@ -101,7 +101,7 @@ QString shownChangeDate(const QString& stamp, const QString& dateFormat, bool mo
     return platform::formatDatePicture(dateFormat, platform::parseMonthFirstStamp(monthFirstText));
 }
 
-ButtonRules rulesFor(const QString& role, const addin::AdminOptions& options) {
+ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options) {
     const bool readOnly = role == QStringLiteral("0");
     const bool regular = role == QStringLiteral("1");
     const bool administrator = role == QStringLiteral("2");

@@ -4,7 +4,8 @@
 // that write it, and which main window buttons a role gets. Pure rules; the operations that use them
 // are in EntryStore.h.
 
-#include "addin/AddinState.h"
+#include "admin/AdminOptions.h"
+#include "store/StoreContext.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,6 +17,20 @@ class HostComponent;
 }
 
 namespace vk::entries {
+
+// The entry on display in the main window.
+struct SelectedEntry {
+    QString key;
+    QString availability;
+    QString category;
+    QString description;
+    QString descriptionCaption;
+    std::array<QString, 5> fields;   // field 1 to 4, notes
+    std::array<QString, 5> captions; // captions of field 1 to 4 and notes, with ":"
+    QString lastChangeDate;
+    QString lastChangeAccount;
+    bool valid() const { return !key.isEmpty(); }
+};
 
 // The values of the entry editor at the moment of saving.
 struct EntryValues {
@@ -39,7 +54,7 @@ QString availabilityText(bool isPrivate);
 // "MM/dd/yyyy hh:mm:ss am/pm", always month first; 00:30 is "12:30:00 am", 12:30 "12:30:00 pm".
 QString stampOf(const QDateTime& when);
 // The stamp of now, from the clock port.
-QString nowStamp(const addin::AddinState& state);
+QString nowStamp(const store::StoreContext& ctx);
 
 // Encodes the ten values through the console component in the system's order (description, fields,
 // notes, category, account, stamp, availability). Apostrophes of the six value fields become
@@ -81,6 +96,6 @@ struct ButtonRules {
     bool categoryEditor = true; // the entry editor's category editor button
     bool operator==(const ButtonRules&) const = default;
 };
-ButtonRules rulesFor(const QString& role, const addin::AdminOptions& options);
+ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options);
 
 } // namespace vk::entries

@@ -15,14 +15,14 @@ const QString AllCategoriesKey = QStringLiteral("ALL CATEGORIES");
 const QString SelectAll = QStringLiteral("Select * from PDF");
 
 // The console component, set to the console's date picture; one per operation attempt.
-std::unique_ptr<automation::HostComponent> hostFor(const addin::AddinState& state) {
-    auto host = state.components.createHost();
-    host->setDTFormat(state.flags.dateFormat());
+std::unique_ptr<automation::HostComponent> hostFor(const store::StoreContext& ctx) {
+    auto host = ctx.components.createHost();
+    host->setDTFormat(ctx.console.flags.dateFormat());
     return host;
 }
 
-store::Database dataDb(addin::AddinState& state) {
-    return store::Database(state.engine, store::joinPath(state.activePath, store::DataDbFile));
+store::Database dataDb(store::StoreContext& ctx) {
+    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
 }
 
 // Positions of the columns of "Select * from PDF", found once per record set.
@@ -53,22 +53,39 @@ bool rowVisible(automation::HostComponent& host, const store::Recordset& rs, con
     return isPublic(host.dcode(cols.text(rs, sAvl))) || host.dcode(cols.text(rs, dtLB)) == account;
 }
 
-// Reads every row of PDF and hands each one the account may see to visit, with one console component
-// for the whole read.
-template <typename Visit> void forEachVisibleRow(addin::AddinState& state, Visit&& visit) {
-    auto host = hostFor(state);
-    store::Database db = dataDb(state);
-    store::Recordset rs = db.openRecordset(SelectAll);
-    const PdfColumns cols(rs);
-    const QString& account = state.user.accountName();
-    for (; !rs.eof(); rs.moveNext())
-        if (rowVisible(*host, rs, cols, account))
-            visit(*host, rs, cols);
-    rs.close();
-    db.close();
+// Runs read on one row. A value of the row that the console component cannot read leaves the row out
+// (counted in unreadable); every other failure is the operation's. read must decode before it changes
+// anything, so a row left out leaves no trace.
+template <typename Read> void readRow(int& unreadable, Read&& read) {
+    try {
+        read();
+    } catch (const Failure& f) {
+        if (!automation::isUnreadableCode(f.number()))
+            throw;
+        ++unreadable;
+    }
 }
 
-void clearIdentity(addin::SelectedEntry& s) {
+// Reads every row of PDF and hands each one the account may see to visit, with one console component
+// for the whole read. Returns how many rows could not be read.
+template <typename Visit> int forEachVisibleRow(store::StoreContext& ctx, Visit&& visit) {
+    auto host = hostFor(ctx);
+    store::Database db = dataDb(ctx);
+    store::Recordset rs = db.openRecordset(SelectAll);
+    const PdfColumns cols(rs);
+    const QString& account = ctx.console.user.accountName();
+    int unreadable = 0;
+    for (; !rs.eof(); rs.moveNext())
+        readRow(unreadable, [&] {
+            if (rowVisible(*host, rs, cols, account))
+                visit(*host, rs, cols);
+        });
+    rs.close();
+    db.close();
+    return unreadable;
+}
+
+void clearIdentity(SelectedEntry& s) {
     s.key.clear();
     s.availability.clear();
     s.category.clear();
@@ -135,14 +152,14 @@ QString caption(const store::Recordset& rs, const QString& column) {
 
 } // namespace
 
-bool InsertEntry(addin::AddinState& state, const EntryValues& values, qint64* newKey) {
+bool InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey) {
     std::optional<qint64> written;
-    const bool ok = store::attempt(state, store::Code::VK212, [&] {
+    const bool ok = store::attempt(ctx, store::Code::VK212, [&] {
         if (written)
             return; // the row went in before a later step failed: nothing is left to do
-        auto host = hostFor(state);
-        const StoredEntry stored = encodeEntry(*host, values, state.user.accountName(), nowStamp(state));
-        store::Database db = dataDb(state);
+        auto host = hostFor(ctx);
+        const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
+        store::Database db = dataDb(ctx);
         db.execute(insertStatement(stored));
         written = db.lastInsertId();
         db.close();
@@ -153,12 +170,12 @@ bool InsertEntry(addin::AddinState& state, const EntryValues& values, qint64* ne
     return ok;
 }
 
-bool UpdateEntry(addin::AddinState& state, const QString& key, const EntryValues& values) {
-    return store::attempt(state, store::Code::VK223, [&] {
+bool UpdateEntry(store::StoreContext& ctx, const QString& key, const EntryValues& values) {
+    return store::attempt(ctx, store::Code::VK223, [&] {
         const qint64 number = entryKey(key);
-        auto host = hostFor(state);
-        const StoredEntry stored = encodeEntry(*host, values, state.user.accountName(), nowStamp(state));
-        store::Database db = dataDb(state);
+        auto host = hostFor(ctx);
+        const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
+        store::Database db = dataDb(ctx);
         for (const QString& sql : updateStatements(number, stored))
             db.execute(sql);
         db.close();
@@ -166,65 +183,82 @@ bool UpdateEntry(addin::AddinState& state, const QString& key, const EntryValues
     });
 }
 
-bool FillEntryList(addin::AddinState& state, const QString& filterText, QStringList& items) {
+bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryListing& listing,
+                   SelectedEntry& selected) {
     const QString filter = filterText.trimmed().toUpper();
     const bool everyCategory = filter == AllCategoriesKey;
-    const bool ok = store::attempt(state, store::Code::VK213, [&] {
-        items.clear();
-        state.selected.lastChangeDate.clear();
-        state.selected.lastChangeAccount.clear();
+    const bool ok = store::attempt(ctx, store::Code::VK213, [&] {
+        listing = {};
+        selected.lastChangeDate.clear();
+        selected.lastChangeAccount.clear();
         // Only what the row's fate needs is decoded: the owner of private rows, the category when a
         // category is chosen, the description of listed rows.
-        forEachVisibleRow(
-            state, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
+        listing.unreadable = forEachVisibleRow(
+            ctx, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
                 if (!everyCategory && host.dcode(cols.text(rs, sCat)).trimmed().toUpper() != filter)
                     return;
-                items.append(shownDescription(host.dcode(cols.text(rs, PDF1))));
+                ListedEntry entry;
+                entry.description = shownDescription(host.dcode(cols.text(rs, PDF1)));
+                entry.key = rs.field(cols.pNum).toInteger();
+                listing.entries.append(entry);
             });
     });
-    // The list control keeps its items in ascending order by itself.
-    std::sort(items.begin(), items.end());
-    return ok;
+    if (!ok) {
+        // A half-read list would name some entries and hide others: show none.
+        listing = {};
+        clearIdentity(selected);
+        return false;
+    }
+    // The list control keeps its items in ascending order by itself; equal descriptions by key.
+    std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+        return a.description != b.description ? a.description < b.description : a.key < b.key;
+    });
+    return true;
 }
 
-bool ShowEntryDetails(addin::AddinState& state, const QString& itemText, DetailsView& view) {
-    const QString wanted = categories::toStored(itemText).trimmed().toUpper();
-    const QString& account = state.user.accountName();
-    const bool ok = store::attempt(state, store::Code::VK214, [&] {
+bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, SelectedEntry& selected) {
+    const QString& account = ctx.console.user.accountName();
+    const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
         DetailsView v = view;
         clearShown(v);
-        addin::SelectedEntry selected = state.selected;
-        clearIdentity(selected);
+        v.unreadable = false;
+        SelectedEntry shown = selected;
+        clearIdentity(shown);
 
-        auto host = hostFor(state);
-        store::Database db = dataDb(state);
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
         {
-            store::Recordset rs = db.openRecordset(SelectAll);
+            store::Recordset rs =
+                db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
             const PdfColumns cols(rs);
-            for (; !rs.eof(); rs.moveNext()) {
-                const QString description = host->dcode(cols.text(rs, PDF1));
-                if (description.trimmed().toUpper() != wanted)
-                    continue;
-                const QString availability = host->dcode(cols.text(rs, sAvl));
-                const QString owner = host->dcode(cols.text(rs, dtLB));
-                if (!entryVisible(availability, owner, account))
-                    continue;
-                // When several rows match, the last one read is shown.
-                v.found = true;
-                v.header = shownDescription(description);
-                for (int i = 0; i < 5; ++i)
-                    v.values[static_cast<std::size_t>(i)] =
-                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))).trimmed());
-                v.categoryLine = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
-                selected.key = rs.field(cols.pNum).toString();
-                selected.availability = availability;
-                v.lastChangeDate = shownChangeDate(host->dcode(cols.text(rs, dtLU)), state.flags.dateFormat(),
-                                                   state.monthFirst);
-                v.lastChangeAccount = owner;
-            }
+            int unreadable = 0;
+            if (!rs.eof())
+                readRow(unreadable, [&] {
+                    const QString availability = host->dcode(cols.text(rs, sAvl));
+                    const QString owner = host->dcode(cols.text(rs, dtLB));
+                    if (!entryVisible(availability, owner, account))
+                        return;
+                    const QString description = host->dcode(cols.text(rs, PDF1));
+                    std::array<QString, 5> values;
+                    for (int i = 0; i < 5; ++i)
+                        values[static_cast<std::size_t>(i)] =
+                            categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))).trimmed());
+                    const QString category = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
+                    const QString stamp = host->dcode(cols.text(rs, dtLU));
+                    v.found = true;
+                    v.header = shownDescription(description);
+                    v.values = values;
+                    v.categoryLine = category;
+                    shown.key = QString::number(key);
+                    shown.availability = availability;
+                    v.lastChangeDate =
+                        shownChangeDate(stamp, ctx.console.flags.dateFormat(), ctx.console.monthFirst);
+                    v.lastChangeAccount = owner;
+                });
+            v.unreadable = unreadable > 0;
             rs.close();
         }
-        {
+        if (v.found) {
             store::Recordset rs = db.openRecordset(QStringLiteral("Select * from CatDef where vkCat = ") +
                                                    store::quoted(v.categoryLine));
             if (!rs.eof()) {
@@ -238,48 +272,45 @@ bool ShowEntryDetails(addin::AddinState& state, const QString& itemText, Details
                 v.picture = categories::pictureForImage(numeric ? index : -1);
             }
             rs.close();
+            store::Recordset attached = db.openRecordset(
+                QStringLiteral("Select * from eAttach where eID = ") + store::quoted(shown.key));
+            v.hasAttachments = !attached.eof();
+            attached.close();
         }
         db.close();
         host.reset();
 
         v.equipmentButton = v.categoryLine == categories::PresetEquipment;
-        if (!selected.key.isEmpty()) {
-            store::Database again = dataDb(state);
-            store::Recordset rs = again.openRecordset(QStringLiteral("Select * from eAttach where eID = ") +
-                                                      store::quoted(selected.key));
-            v.hasAttachments = !rs.eof();
-            rs.close();
-            again.close();
-        }
-        v.privateMarker = selected.availability == QStringLiteral("1");
+        v.privateMarker = shown.availability == QStringLiteral("1");
 
-        selected.category = v.categoryLine;
-        selected.description = v.header;
-        selected.descriptionCaption = v.descriptionCaption;
-        selected.fields = v.values;
-        selected.captions = v.captions;
-        selected.lastChangeDate = v.lastChangeDate;
-        selected.lastChangeAccount = v.lastChangeAccount;
+        shown.category = v.categoryLine;
+        shown.description = v.header;
+        shown.descriptionCaption = v.descriptionCaption;
+        shown.fields = v.values;
+        shown.captions = v.captions;
+        shown.lastChangeDate = v.lastChangeDate;
+        shown.lastChangeAccount = v.lastChangeAccount;
         view = v;
-        state.selected = selected;
+        selected = shown;
     });
     if (!ok) {
         clearShown(view);
-        clearIdentity(state.selected);
+        clearIdentity(selected);
     }
     return ok;
 }
 
-std::optional<int> ScanEntries(addin::AddinState& state, const QString& term, QStringList* results) {
+std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results,
+                               int* unreadable) {
     const QString phrase = term.trimmed().toUpper();
     const bool phraseAscii = isAscii(phrase);
     int count = 0;
-    const bool ok = store::attempt(state, store::Code::VK206, [&] {
+    const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
         count = 0;
         if (results)
             results->clear();
-        forEachVisibleRow(
-            state, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
+        const int left = forEachVisibleRow(
+            ctx, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
                 QString identification;
                 bool match = false;
                 // The fields are read in order and the first one that holds the phrase decides.
@@ -295,12 +326,21 @@ std::optional<int> ScanEntries(addin::AddinState& state, const QString& term, QS
                 if (results)
                     results->append(identification.trimmed().toUpper());
             });
+        if (unreadable)
+            *unreadable = left;
     });
     if (results)
         std::sort(results->begin(), results->end());
     if (!ok)
         return std::nullopt;
     return count;
+}
+
+QString unreadableNotice(int count) {
+    if (count <= 0)
+        return {};
+    return count == 1 ? QStringLiteral("1 entry cannot be read and is left out.")
+                      : QStringLiteral("%1 entries cannot be read and are left out.").arg(count);
 }
 
 } // namespace vk::entries

@@ -121,19 +121,44 @@ public:
     virtual bool ended() const = 0;
 };
 
-// The set of ports one process uses. Non-owning: main() or a test fixture owns the implementations.
+// Shows that the program is working (the busy pointer) while an operation may wait on a database.
+// Calls nest: the pointer goes back when every begin has its end.
+class BusyIndicator {
+public:
+    virtual ~BusyIndicator() = default;
+    virtual void begin() = 0;
+    virtual void end() = 0;
+};
+
+// Holds the busy pointer for one scope.
+class BusyScope {
+public:
+    explicit BusyScope(BusyIndicator& busy) : m_busy(busy) { m_busy.begin(); }
+    ~BusyScope() { m_busy.end(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    BusyScope(BusyScope&&) = delete;
+    BusyScope& operator=(BusyScope&&) = delete;
+
+private:
+    BusyIndicator& m_busy;
+};
+
+// The set of ports one process uses, always complete. Non-owning: main(), a test fixture or a benchmark
+// owns the implementations (QtPorts, TestPorts, BenchPorts).
 struct Ports {
-    MessageBox* messageBox = nullptr;
-    ModalRunner* modal = nullptr;
-    Clipboard* clipboard = nullptr;
-    Shell* shell = nullptr;
-    UserSettings* settings = nullptr;
-    ScreenInfo* screen = nullptr;
-    FileDialogs* files = nullptr;
-    NetworkDrives* drives = nullptr;
-    Clock* clock = nullptr;
-    InstanceLock* instanceLock = nullptr;
-    ProcessControl* process = nullptr;
+    MessageBox& messageBox;
+    ModalRunner& modal;
+    Clipboard& clipboard;
+    Shell& shell;
+    UserSettings& settings;
+    ScreenInfo& screen;
+    FileDialogs& files;
+    NetworkDrives& drives;
+    Clock& clock;
+    InstanceLock& instanceLock;
+    ProcessControl& process;
+    BusyIndicator& busy;
 };
 
 } // namespace vk::platform

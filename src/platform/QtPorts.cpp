@@ -230,19 +230,18 @@ void RealProcessControl::end(int code) {
 QtPorts::QtPorts() = default;
 
 Ports QtPorts::ports() {
-    Ports p;
-    p.messageBox = &m_messageBox;
-    p.modal = &m_modal;
-    p.clipboard = &m_clipboard;
-    p.shell = &m_shell;
-    p.settings = &m_settings;
-    p.screen = &m_screen;
-    p.files = &m_files;
-    p.drives = &m_drives;
-    p.clock = &m_clock;
-    p.instanceLock = &m_lock;
-    p.process = &m_process;
-    return p;
+    return Ports{m_messageBox, m_modal,  m_clipboard, m_shell, m_settings, m_screen,
+                 m_files,      m_drives, m_clock,     m_lock,  m_process,  m_busy};
+}
+
+void WaitCursor::begin() {
+    if (m_depth++ == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void WaitCursor::end() {
+    if (m_depth > 0 && --m_depth == 0 && QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace vk::platform

@@ -86,6 +86,16 @@ public:
     bool ended() const override { return false; }
 };
 
+// The wait cursor over every window of the program.
+class WaitCursor final : public BusyIndicator {
+public:
+    void begin() override;
+    void end() override;
+
+private:
+    int m_depth = 0;
+};
+
 // Owns one of each and hands out the Ports bundle.
 class QtPorts {
 public:
@@ -104,6 +114,7 @@ private:
     SystemClock m_clock;
     FileInstanceLock m_lock;
     RealProcessControl m_process;
+    WaitCursor m_busy;
 };
 
 } // namespace vk::platform

@@ -65,12 +65,12 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName,
     syncPath(folder.isEmpty() ? QStringLiteral("/") : folder, true);
 }
 
-qint16 RRP(addin::AddinState& state) {
+qint16 RRP(StoreContext& ctx) {
     try {
-        const QString d = DLOC(state);
-        CompactFile(state.engine, d, DataDbFile, QStringLiteral("zvkdfscX.mdb"));
-        CompactFile(state.engine, d, SecurityDbFile, QStringLiteral("zqvksecX.mdb"));
-        CompactFile(state.engine, state.paths.siteSet() ? d : state.programFolder, PathsDbFile,
+        const QString d = DLOC(ctx);
+        CompactFile(ctx.engine, d, DataDbFile, QStringLiteral("zvkdfscX.mdb"));
+        CompactFile(ctx.engine, d, SecurityDbFile, QStringLiteral("zqvksecX.mdb"));
+        CompactFile(ctx.engine, ctx.siteSet() ? d : ctx.folders.programFolder, PathsDbFile,
                     QStringLiteral("zvkfpthX.mdb"));
         return 1;
     } catch (...) {
@@ -78,22 +78,21 @@ qint16 RRP(addin::AddinState& state) {
     }
 }
 
-bool RepairDatabases(addin::AddinState& state, const QString& activeBoxText, bool siteMode) {
+bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode) {
     // Every operation closes its files when done; there is nothing left open to close here.
     QString a = activeBoxText.trimmed();
     if (a.toUpper() == AppToken)
-        a = state.programFolder;
-    const QString p = siteMode ? a : state.programFolder;
-    if (!attempt(state, Code::VK210, [&] {
-            CompactFile(state.engine, p, PathsDbFile, QStringLiteral("zvkfpthX.mdb"));
-            CompactFile(state.engine, a, DataDbFile, QStringLiteral("zvkdfscX.mdb"));
-            CompactFile(state.engine, a, SecurityDbFile, QStringLiteral("zqvksecX.mdb"));
+        a = ctx.folders.programFolder;
+    const QString p = siteMode ? a : ctx.folders.programFolder;
+    if (!attempt(ctx, Code::VK210, [&] {
+            CompactFile(ctx.engine, p, PathsDbFile, QStringLiteral("zvkfpthX.mdb"));
+            CompactFile(ctx.engine, a, DataDbFile, QStringLiteral("zvkdfscX.mdb"));
+            CompactFile(ctx.engine, a, SecurityDbFile, QStringLiteral("zqvksecX.mdb"));
         }))
         return false;
-    logEvent(state, QStringLiteral("Repaired Databases."));
-    if (state.ports.messageBox)
-        state.ports.messageBox->show(QStringLiteral("Databases succesfully compacted & repaired."),
-                                     QStringLiteral("Success"), platform::Icon::Information);
+    logEvent(ctx, QStringLiteral("Repaired Databases."));
+    ctx.messageBox.show(QStringLiteral("Databases succesfully compacted & repaired."),
+                        QStringLiteral("Success"), platform::Icon::Information);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 namespace vk::store {
 
@@ -11,10 +11,10 @@ class Engine;
 void CompactFile(Engine& engine, const QString& folder, const QString& fileName, const QString& tempName);
 
 // The console's repair: the three databases of the add-in; 1 when all succeeded, 0 otherwise. Silent.
-qint16 RRP(addin::AddinState& state);
+qint16 RRP(StoreContext& ctx);
 
 // The administration screen's repair button: the active path box's text and whether the screen is in
 // site mode (its folder buttons disabled). Logs and reports; returns whether all three were compacted.
-bool RepairDatabases(addin::AddinState& state, const QString& activeBoxText, bool siteMode);
+bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode);
 
 } // namespace vk::store

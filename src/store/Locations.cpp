@@ -14,24 +14,24 @@ bool isAppToken(const QString& value) {
 }
 
 // One column of the paths database beside the program; the program folder when missing, blank or failing.
-QString storedFolder(addin::AddinState& state, Database& db, const QString& column) {
+QString storedFolder(StoreContext& ctx, Database& db, const QString& column) {
     try {
         Recordset rs = db.openRecordset(QStringLiteral("SELECT %1 from sysPaths").arg(column));
         if (rs.eof())
-            return state.programFolder;
+            return ctx.folders.programFolder;
         const Value v = rs.field(column);
         if (v.isNull() || v.toString().trimmed().isEmpty())
-            return state.programFolder;
+            return ctx.folders.programFolder;
         return v.toString();
     } catch (...) {
-        return state.programFolder;
+        return ctx.folders.programFolder;
     }
 }
 
-QString folderFromPaths(addin::AddinState& state, const QString& column) {
+QString folderFromPaths(StoreContext& ctx, const QString& column) {
     for (int failed = 0; failed < FolderAttempts;) {
         try {
-            Database db(state.engine, joinPath(state.programFolder, PathsDbFile));
+            Database db(ctx.engine, joinPath(ctx.folders.programFolder, PathsDbFile));
             Recordset rs = db.openRecordset(QStringLiteral("SELECT %1 from sysPaths").arg(column));
             QString result;
             if (rs.eof()) {
@@ -50,7 +50,7 @@ QString folderFromPaths(addin::AddinState& state, const QString& column) {
             rs.close();
             db.close();
             if (isAppToken(result))
-                result = state.programFolder;
+                result = ctx.folders.programFolder;
             return result;
         } catch (...) {
             ++failed;
@@ -68,62 +68,56 @@ QString programFolderOf(const QString& folder) {
     return f;
 }
 
-void LoadDatabaseLocations(addin::AddinState& state) {
-    auto& boxes = state.adminBoxes;
-    if (state.paths.siteSet()) {
-        state.activePath = state.paths.sitePath();
-        state.backupPath = state.paths.sitePath();
-        boxes.locked = true;
-        boxes.text1 = state.activePath;
-        boxes.text2 = state.backupPath;
-        boxes.folderButtonsEnabled = false;
+bool Locations::activeIsAppToken() const {
+    return isAppToken(activeText);
+}
+
+bool Locations::backupIsAppToken() const {
+    return isAppToken(backupText);
+}
+
+Locations LoadDatabaseLocations(StoreContext& ctx) {
+    Locations loc;
+    const QString& program = ctx.folders.programFolder;
+    if (ctx.siteSet()) {
+        loc.siteMode = true;
+        loc.activeText = loc.backupText = loc.activePath = loc.backupPath = ctx.sitePath();
     } else {
-        boxes.locked = false;
-        boxes.folderButtonsEnabled = true;
         try {
-            Database db(state.engine, joinPath(state.programFolder, PathsDbFile));
-            state.activePath = storedFolder(state, db, QStringLiteral("ActivePT"));
-            state.backupPath = storedFolder(state, db, QStringLiteral("BackupPT"));
+            Database db(ctx.engine, joinPath(program, PathsDbFile));
+            loc.activeText = storedFolder(ctx, db, QStringLiteral("ActivePT"));
+            loc.backupText = storedFolder(ctx, db, QStringLiteral("BackupPT"));
             db.close();
         } catch (...) {
-            state.activePath = state.programFolder;
-            state.backupPath = state.programFolder;
+            loc.activeText = program;
+            loc.backupText = program;
         }
-        boxes.text1 = state.activePath;
-        boxes.text2 = state.backupPath;
-        if (isAppToken(state.activePath))
-            state.activePath = state.programFolder;
-        if (isAppToken(state.backupPath))
-            state.backupPath = state.programFolder;
+        loc.activePath = loc.activeIsAppToken() ? program : loc.activeText;
+        loc.backupPath = loc.backupIsAppToken() ? program : loc.backupText;
     }
-    boxes.tooltip1 = isAppToken(boxes.text1)
-                         ? QStringLiteral("The path of the active database. $APP = ") + state.programFolder
-                         : QStringLiteral("The path of the active database.");
-    boxes.tooltip2 = isAppToken(boxes.text2)
-                         ? QStringLiteral("The path where the backup database will be saved. $APP = ") +
-                               state.programFolder
-                         : QStringLiteral("The path where the backup database will be saved. ");
-    state.adminButtonVisible = state.user.userRole() == QStringLiteral("2");
+    ctx.folders.activePath = loc.activePath;
+    ctx.folders.backupPath = loc.backupPath;
+    return loc;
 }
 
-QString CLOC(const addin::AddinState& state) {
-    return state.programFolder;
+QString CLOC(const StoreContext& ctx) {
+    return ctx.folders.programFolder;
 }
 
-QString DLOC(addin::AddinState& state) {
-    if (state.paths.siteSet())
-        return state.paths.sitePath();
-    return ReadActiveFolder(state);
+QString DLOC(StoreContext& ctx) {
+    if (ctx.siteSet())
+        return ctx.sitePath();
+    return ReadActiveFolder(ctx);
 }
 
-QString ELOC(addin::AddinState& state) {
-    if (state.paths.siteSet())
-        return state.paths.sitePath();
-    return folderFromPaths(state, QStringLiteral("BackupPT"));
+QString ELOC(StoreContext& ctx) {
+    if (ctx.siteSet())
+        return ctx.sitePath();
+    return folderFromPaths(ctx, QStringLiteral("BackupPT"));
 }
 
-QString ReadActiveFolder(addin::AddinState& state) {
-    return folderFromPaths(state, QStringLiteral("ActivePT"));
+QString ReadActiveFolder(StoreContext& ctx) {
+    return folderFromPaths(ctx, QStringLiteral("ActivePT"));
 }
 
 } // namespace vk::store

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 namespace vk::store {
 
@@ -9,15 +9,27 @@ inline const QString AppToken = QStringLiteral("$APP");
 // A folder without its one trailing "/" (the root folder becomes the empty text).
 QString programFolderOf(const QString& folder);
 
-// ActivePath, BackupPath, the administration screen's path boxes and the administrator button.
-// Never reports: an unreadable paths database makes both folders the program folder.
-void LoadDatabaseLocations(addin::AddinState& state);
+// Where the data and the backup lie, as loaded: the folders to use, and the texts as stored (which the
+// administration screen shows, "$APP" kept). In site mode both are the site and cannot be changed.
+struct Locations {
+    QString activePath;
+    QString backupPath;
+    QString activeText;
+    QString backupText;
+    bool siteMode = false;
+    bool activeIsAppToken() const;
+    bool backupIsAppToken() const;
+};
 
-QString CLOC(const addin::AddinState& state);
+// Reads the locations and makes them the context's active and backup folders. Never reports: an
+// unreadable paths database makes both folders the program folder.
+Locations LoadDatabaseLocations(StoreContext& ctx);
+
+QString CLOC(const StoreContext& ctx);
 // SitePath when set, else the ActivePT folder of the paths database, or "ERROR" after 50 failed attempts.
-QString DLOC(addin::AddinState& state);
-QString ELOC(addin::AddinState& state);
+QString DLOC(StoreContext& ctx);
+QString ELOC(StoreContext& ctx);
 // DLOC without the SitePath test.
-QString ReadActiveFolder(addin::AddinState& state);
+QString ReadActiveFolder(StoreContext& ctx);
 
 } // namespace vk::store

@@ -134,9 +134,9 @@ QString describe(std::exception_ptr failure) {
     }
 }
 
-bool attempt(addin::AddinState& state, Code code, const std::function<void()>& job) {
+bool attempt(StoreContext& ctx, Code code, const std::function<void()>& job) {
     const CodeInfo& info = codeInfo(code);
-    const int limit = info.retries ? std::max<int>(state.retryLimit, 1) : 1;
+    const int limit = info.retries ? std::max<int>(ctx.retryLimit, 1) : 1;
     qint16 failed = 0;
     for (;;) {
         try {
@@ -144,24 +144,24 @@ bool attempt(addin::AddinState& state, Code code, const std::function<void()>& j
             return true;
         } catch (...) {
             // Whatever the job had open was closed as its scope unwound.
-            state.lastError = describe(std::current_exception());
+            ctx.lastError = describe(std::current_exception());
             ++failed;
         }
         if (failed < limit)
             continue;
-        logEvent(state, info.logLine);
-        if (info.showsBox && state.ports.messageBox)
-            state.ports.messageBox->show(messageText(info, state.lastError), info.title, info.icon);
+        logEvent(ctx, info.logLine);
+        if (info.showsBox)
+            ctx.messageBox.show(messageText(info, ctx.lastError), info.title, info.icon);
         return false;
     }
 }
 
-void logEvent(addin::AddinState& state, const QString& text) {
+void logEvent(StoreContext& ctx, const QString& text) {
     try {
-        auto host = state.components.createHost();
-        host->setDTFormat(state.flags.dateFormat());
-        host->ZuvoPath(state.paths.logPath());
-        host->writeLog(text + QStringLiteral(" (Vorakeep)"), state.user.accountName());
+        auto host = ctx.components.createHost();
+        host->setDTFormat(ctx.console.flags.dateFormat());
+        host->ZuvoPath(ctx.console.paths.logPath());
+        host->writeLog(text + QStringLiteral(" (Vorakeep)"), ctx.console.user.accountName());
     } catch (...) {
         // The log is a courtesy: its failure must never stop the operation that reports.
     }
@@ -207,9 +207,9 @@ double leadingNumber(const QString& text) {
     return ok ? v : 0.0;
 }
 
-void readRetryLimit(addin::AddinState& state) {
-    attempt(state, Code::VK701, [&state] {
-        Database db(state.engine, joinPath(state.paths.hostSystemDbFolder(), HostSystemDbFile));
+void readRetryLimit(StoreContext& ctx) {
+    attempt(ctx, Code::VK701, [&ctx] {
+        Database db(ctx.engine, joinPath(ctx.console.paths.hostSystemDbFolder(), HostSystemDbFile));
         Recordset rs = db.openRecordset(QStringLiteral("Select [Value] from Keys where Key = 'Retry_Count'"));
         qint16 limit = 50;
         if (!rs.eof()) {
@@ -222,7 +222,7 @@ void readRetryLimit(addin::AddinState& state) {
         }
         rs.close();
         db.close();
-        state.retryLimit = limit;
+        ctx.retryLimit = limit;
     });
 }
 

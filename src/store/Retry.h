@@ -2,7 +2,7 @@
 
 // The one attempt-and-retry convention every database operation follows, with the table of codes.
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 #include <QString>
 #include <functional>
@@ -72,16 +72,16 @@ QString messageText(const CodeInfo& info, const QString& lastError);
 // Runs job up to max(RetryLimit, 1) times (once for codes without retry) until it returns without
 // throwing. A failure sets LastError; after the last one the log line is written and the message box shown.
 // Returns whether the job succeeded.
-bool attempt(addin::AddinState& state, Code code, const std::function<void()>& job);
+bool attempt(StoreContext& ctx, Code code, const std::function<void()>& job);
 
 // LastError from whatever was caught.
 QString describe(std::exception_ptr failure);
 
 // Writes a line to the console's log through the console component; never fails.
-void logEvent(addin::AddinState& state, const QString& text);
+void logEvent(StoreContext& ctx, const QString& text);
 
 // RetryLimit from the console's system database (code VK701).
-void readRetryLimit(addin::AddinState& state);
+void readRetryLimit(StoreContext& ctx);
 
 // Text-to-number reading: leading blanks skipped, the longest numeric prefix taken; 0 when there is none.
 double leadingNumber(const QString& text);

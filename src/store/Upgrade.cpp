@@ -35,8 +35,8 @@ private:
 
 } // namespace
 
-void AddAlertsTable(addin::AddinState& state) {
-    Database data(state.engine, joinPath(state.activePath, DataDbFile));
+void AddAlertsTable(StoreContext& ctx) {
+    Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
     // Without this test an upgrade stopped between the table and the keys would fail at the table on
     // every later start and never finish.
     if (!data.hasTable(QStringLiteral("Alerts")))
@@ -45,7 +45,7 @@ void AddAlertsTable(addin::AddinState& state) {
                                                     {QStringLiteral("AlertPr"), 255, true}});
     data.close();
 
-    Database security(state.engine, joinPath(state.activePath, SecurityDbFile));
+    Database security(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
     if (!hasKey(security, QStringLiteral("CNFBYP")))
         security.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
     if (!hasKey(security, QStringLiteral("V24")))
@@ -53,18 +53,18 @@ void AddAlertsTable(addin::AddinState& state) {
     security.close();
 }
 
-bool UpgradeSchema(addin::AddinState& state, const UpgradeHooks& hooks) {
+bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
     bool upgraded = false;
-    const bool ok = attempt(state, Code::VK232, [&] {
+    const bool ok = attempt(ctx, Code::VK232, [&] {
         {
-            Database db(state.engine, joinPath(state.activePath, SecurityDbFile));
+            Database db(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
             const bool marked = hasKey(db, QStringLiteral("V24"));
             db.close();
             if (marked)
                 return;
         }
         UpgradeWindow window(hooks);
-        AddAlertsTable(state);
+        AddAlertsTable(ctx);
         upgraded = true;
     });
     if (upgraded && hooks.reloadLocations)

@@ -3,7 +3,7 @@
 // The one-time upgrade of databases delivered with earlier releases: the Alerts table in the data
 // database and the CNFBYP and V24 keys in the security database. The key V24 marks the upgrade done.
 
-#include "addin/AddinState.h"
+#include "store/StoreContext.h"
 
 #include <functional>
 
@@ -22,9 +22,9 @@ struct UpgradeHooks {
 // Creates Alerts (three text fields of 255 characters that allow the empty text) and inserts
 // CNFBYP = "NO" and V24 = "YES". Throws on failure. A step already done by an earlier, interrupted run
 // (the table, a key) is not repeated, so an interrupted upgrade can finish.
-void AddAlertsTable(addin::AddinState& state);
+void AddAlertsTable(StoreContext& ctx);
 
 // Runs the upgrade when V24 is missing from vkKeys (code VK232). Returns false when the attempts failed.
-bool UpgradeSchema(addin::AddinState& state, const UpgradeHooks& hooks);
+bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks);
 
 } // namespace vk::store

@@ -33,7 +33,7 @@ private slots:
     void executeArmsTheStartupTimerOnce() {
         test::TestPorts ports;
         AddinProcess process(ports.ports(), QStringLiteral("/opt/vorakeep"));
-        QCOMPARE(process.state().programFolder, QStringLiteral("/opt/vorakeep"));
+        QCOMPARE(process.state().store.folders.programFolder, QStringLiteral("/opt/vorakeep"));
         QTimer& timer = process.startupTimer();
         QVERIFY(!timer.isActive());
         QSignalSpy ticks(&timer, &QTimer::timeout);
@@ -87,8 +87,9 @@ private slots:
     void coLogPicSkipsAFailingClipboard() {
         test::TestPorts ports;
         BrokenClipboard broken;
-        platform::Ports p = ports.ports();
-        p.clipboard = &broken;
+        const platform::Ports p{ports.messageBox, ports.modal,  broken,        ports.shell,
+                                ports.settings,   ports.screen, ports.files,   ports.drives,
+                                ports.clock,      ports.lock,   ports.process, ports.busy};
         AddinProcess process(p, QStringLiteral("/opt/vorakeep"));
         QCOMPARE(process.clsMain().coLogPic(), QStringLiteral("%"));
         QVERIFY(!process.logoScreen().isVisible()); // the step after the failing one still ran

@@ -96,9 +96,9 @@ private slots:
         QFETCH(QStringList, expected);
         BareProcess p;
         for (int n = 1; n <= 8; ++n)
-            p.state.paths.item[n] = QStringLiteral("old%1").arg(n);
+            p.state.console.paths.item[n] = QStringLiteral("old%1").arg(n);
         ClsMain(p.state).R_PATH(items);
-        QCOMPARE(itemsOf(p.state.paths.item), expected);
+        QCOMPARE(itemsOf(p.state.console.paths.item), expected);
     }
 
     void rFlagCopiesEachItemByItself_data() {
@@ -129,19 +129,20 @@ private slots:
         QFETCH(QList<int>, expectedBytes);
         BareProcess p;
         for (int n : {1, 2, 3, 4, 8, 9, 10, 11})
-            p.state.flags.text[n] = QStringLiteral("old%1").arg(n);
-        p.state.flags.byte[5] = 7;
-        p.state.flags.byte[6] = 8;
-        p.state.flags.byte[7] = 9;
+            p.state.console.flags.text[n] = QStringLiteral("old%1").arg(n);
+        p.state.console.flags.byte[5] = 7;
+        p.state.console.flags.byte[6] = 8;
+        p.state.console.flags.byte[7] = 9;
         ClsMain(p.state).R_FLAG(items);
         QStringList texts;
         for (int n : {1, 2, 3, 4, 8, 9, 10, 11})
-            texts.append(p.state.flags.text[n]);
+            texts.append(p.state.console.flags.text[n]);
         QCOMPARE(texts, expectedTexts);
-        QCOMPARE((QList<int>{p.state.flags.byte[5], p.state.flags.byte[6], p.state.flags.byte[7]}),
+        QCOMPARE((QList<int>{p.state.console.flags.byte[5], p.state.console.flags.byte[6],
+                             p.state.console.flags.byte[7]}),
                  expectedBytes);
-        QVERIFY(p.state.flags.text[5].isEmpty() && p.state.flags.text[6].isEmpty() &&
-                p.state.flags.text[7].isEmpty());
+        QVERIFY(p.state.console.flags.text[5].isEmpty() && p.state.console.flags.text[6].isEmpty() &&
+                p.state.console.flags.text[7].isEmpty());
     }
 
     void rUserStoresAllSeventeen_data() {
@@ -158,11 +159,11 @@ private slots:
         items[14] = item15;
         items[13] = QStringLiteral("2 ");
         ClsMain(p.state).R_USER(items);
-        QCOMPARE(p.state.user.date15, QDate(2015, 1, 31).startOfDay());
-        QCOMPARE(p.state.user.accountNumber(), QStringLiteral("u1"));
-        QCOMPARE(p.state.user.userRole(), QStringLiteral("2 "));
-        QCOMPARE(p.state.user.emailAddress(), QStringLiteral("u16"));
-        QCOMPARE(p.state.user.singleInstanceFlag(), QStringLiteral("u17"));
+        QCOMPARE(p.state.console.user.date15, QDate(2015, 1, 31).startOfDay());
+        QCOMPARE(p.state.console.user.accountNumber(), QStringLiteral("u1"));
+        QCOMPARE(p.state.console.user.userRole(), QStringLiteral("2 "));
+        QCOMPARE(p.state.console.user.emailAddress(), QStringLiteral("u16"));
+        QCOMPARE(p.state.console.user.singleInstanceFlag(), QStringLiteral("u17"));
     }
 
     void rUserStopsAtTheFirstBadItem_data() {
@@ -185,9 +186,9 @@ private slots:
         QFETCH(int, badItem);
         BareProcess p;
         for (int n = 1; n <= 17; ++n)
-            p.state.user.item[n] = QStringLiteral("old%1").arg(n);
+            p.state.console.user.item[n] = QStringLiteral("old%1").arg(n);
         const QDateTime oldDate = QDate(2001, 2, 3).startOfDay();
-        p.state.user.date15 = oldDate;
+        p.state.console.user.date15 = oldDate;
 
         bool failed = false;
         try {
@@ -201,9 +202,9 @@ private slots:
             if (n == 15)
                 continue;
             const QString expected = QStringLiteral("%1%2").arg(n < badItem ? "new" : "old").arg(n);
-            QCOMPARE(p.state.user.item[n], expected);
+            QCOMPARE(p.state.console.user.item[n], expected);
         }
-        QCOMPARE(p.state.user.date15, oldDate);
+        QCOMPARE(p.state.console.user.date15, oldDate);
     }
 
     void setOverride_data() {
@@ -237,10 +238,10 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, sitePath);
         BareProcess p;
-        p.state.paths.item[8] = QStringLiteral("old");
+        p.state.console.paths.item[8] = QStringLiteral("old");
         ClsMain cls(p.state);
         cls.SetOverride(path, key);
-        QCOMPARE(p.state.paths.sitePath(), sitePath);
+        QCOMPARE(p.state.console.paths.sitePath(), sitePath);
     }
 
     void eqView_data() {

@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace vk;
-using addin::AdminOptions;
+using admin::AdminOptions;
 
 namespace {
 
@@ -49,6 +49,8 @@ class TestAdminOptions : public QObject {
     Q_OBJECT
 private slots:
     void keyLists();
+    void administrator_data();
+    void administrator();
     void loadDelivered();
     void loadReadsExactValues_data();
     void loadReadsExactValues();
@@ -61,6 +63,22 @@ private slots:
     void savePathKeepsTextAsTyped();
     void saveFailsWithoutSecurityDb();
 };
+
+void TestAdminOptions::administrator_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("administrator");
+    QTest::newRow("administrator") << "2" << true;
+    QTest::newRow("regular") << "1" << false;
+    QTest::newRow("read-only") << "0" << false;
+    QTest::newRow("2 with a blank") << "2 " << false;
+    QTest::newRow("02") << "02" << false;
+}
+
+void TestAdminOptions::administrator() {
+    QFETCH(QString, role);
+    QFETCH(bool, administrator);
+    QCOMPARE(admin::isAdministrator(role), administrator);
+}
 
 void TestAdminOptions::keyLists() {
     QCOMPARE(admin::loadOrder().size(), 14);
@@ -77,7 +95,7 @@ void TestAdminOptions::loadDelivered() {
     test::SiteFixture f;
     f.state->options = allOn();
     f.state->bypassConfirm = true;
-    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
     // As delivered; CNFBYP has no row until the upgrade.
     AdminOptions expected;
     expected.NewCat = true;
@@ -127,7 +145,7 @@ void TestAdminOptions::loadReadsExactValues() {
     QFETCH(bool, on);
     test::SiteFixture f;
     executeSecurity(f, sql);
-    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
     for (const auto& k : admin::loadOrder())
         if (k.key == key)
             QCOMPARE(f.state->options.*k.member, on);
@@ -140,7 +158,7 @@ void TestAdminOptions::loadFailureKeepsUnreadOptions() {
     f.state->options = allOn();
     f.state->bypassConfirm = true;
     f.failNth(5, {QStringLiteral("query")}); // one attempt; Links is the fifth key
-    QVERIFY(!admin::LoadAdminOptions(*f.state));
+    QVERIFY(!admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
     // Read before the failure: AdminPrint, CatTrans, DiscMode, FullScr are off as stored.
     QVERIFY(!f.state->options.AdminPrint);
     QVERIFY(!f.state->options.CatTrans);
@@ -170,7 +188,8 @@ void TestAdminOptions::saveThenLoadRoundTrip() {
     o.AdminPrint = true;
     o.DiscMode = true;
     o.CNFBYP = bypass;
-    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("$APP"), QStringLiteral("$APP"), o));
+    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
+                                    f.state->options, f.state->bypassConfirm));
     QCOMPARE(f.state->bypassConfirm, bypass);
     QVERIFY(f.state->options == o);
     QCOMPARE(keyValues(f, QStringLiteral("CNFBYP")), QStringList{bypass ? "YES" : "NO"});
@@ -186,7 +205,7 @@ void TestAdminOptions::saveThenLoadRoundTrip() {
         QCOMPARE(f.ports.messageBox.shown[0].icon, platform::Icon::Information);
     }
     f.state->options = AdminOptions{};
-    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
     QVERIFY(f.state->options == o);
 }
 
@@ -194,11 +213,12 @@ void TestAdminOptions::saveWithoutBypassRowCreatesNothing() {
     test::SiteFixture f;
     AdminOptions o;
     o.CNFBYP = true;
-    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("$APP"), QStringLiteral("$APP"), o));
+    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
+                                    f.state->options, f.state->bypassConfirm));
     QVERIFY(f.state->bypassConfirm);
     QVERIFY(f.ports.messageBox.shown.isEmpty());
     QVERIFY(keyValues(f, QStringLiteral("CNFBYP")).isEmpty());
-    QVERIFY(admin::LoadAdminOptions(*f.state));
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
     QVERIFY(!f.state->options.CNFBYP);
     QVERIFY(!f.state->bypassConfirm);
 }
@@ -207,12 +227,13 @@ void TestAdminOptions::saveWithSitePathLeavesPathsAlone() {
     test::SiteFixture f;
     QTemporaryDir program;
     store::createPathsDb(f.engine, program.path());
-    f.state->programFolder = program.path();
-    f.state->paths.item[8] = f.folder();
-    QVERIFY(admin::SaveAdminOptions(*f.state, QStringLiteral("/elsewhere"), QStringLiteral("/elsewhere"),
-                                    AdminOptions{}));
-    QCOMPARE(f.state->activePath, f.folder());
-    QCOMPARE(f.state->backupPath, f.folder());
+    f.state->store.folders.programFolder = program.path();
+    f.state->console.paths.item[8] = f.folder();
+    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("/elsewhere"),
+                                    QStringLiteral("/elsewhere"), AdminOptions{}, f.state->options,
+                                    f.state->bypassConfirm));
+    QCOMPARE(f.state->store.folders.activePath, f.folder());
+    QCOMPARE(f.state->store.folders.backupPath, f.folder());
     store::Database db(f.engine, store::joinPath(program.path(), store::PathsDbFile));
     store::Recordset rs = db.openRecordset(QStringLiteral("Select ActivePT, BackupPT from sysPaths"));
     QCOMPARE(rs.field(0).toString(), QStringLiteral("$APP"));
@@ -221,13 +242,13 @@ void TestAdminOptions::saveWithSitePathLeavesPathsAlone() {
 
 void TestAdminOptions::saveAppTokenInAnyCase() {
     test::SiteFixture f;
-    f.state->activePath = QStringLiteral("/stale");
-    f.state->backupPath = QStringLiteral("/stale");
-    QVERIFY(
-        admin::SaveAdminOptions(*f.state, QStringLiteral(" $app "), QStringLiteral("$App"), AdminOptions{}));
+    f.state->store.folders.activePath = QStringLiteral("/stale");
+    f.state->store.folders.backupPath = QStringLiteral("/stale");
+    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral(" $app "), QStringLiteral("$App"),
+                                    AdminOptions{}, f.state->options, f.state->bypassConfirm));
     QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
-    QCOMPARE(f.state->activePath, f.folder());
-    QCOMPARE(f.state->backupPath, f.folder());
+    QCOMPARE(f.state->store.folders.activePath, f.folder());
+    QCOMPARE(f.state->store.folders.backupPath, f.folder());
 }
 
 void TestAdminOptions::savePathKeepsTextAsTyped() {
@@ -238,10 +259,11 @@ void TestAdminOptions::savePathKeepsTextAsTyped() {
     QVERIFY(QDir().mkpath(data));
     QVERIFY(QDir().mkpath(backup));
     store::createSecurityDb(f.engine, data);
-    QVERIFY(admin::SaveAdminOptions(*f.state, data, backup, AdminOptions{}));
+    QVERIFY(admin::SaveAdminOptions(f.state->store, data, backup, AdminOptions{}, f.state->options,
+                                    f.state->bypassConfirm));
     QCOMPARE(sysPaths(f), qMakePair(data, backup));
-    QCOMPARE(f.state->activePath, data);
-    QCOMPARE(f.state->backupPath, backup);
+    QCOMPARE(f.state->store.folders.activePath, data);
+    QCOMPARE(f.state->store.folders.backupPath, backup);
     // The options went to the security database of the new folder.
     QCOMPARE(keyValues(f, QStringLiteral("NewCat"), data), QStringList{"0"});
     QCOMPARE(keyValues(f, QStringLiteral("NewCat")), QStringList{"1"});
@@ -251,16 +273,17 @@ void TestAdminOptions::savePathKeepsTextAsTyped() {
 
 void TestAdminOptions::saveFailsWithoutSecurityDb() {
     test::SiteFixture f;
-    f.state->retryLimit = 2;
+    f.state->store.retryLimit = 2;
     const QString empty = f.file(QStringLiteral("Empty"));
     QVERIFY(QDir().mkpath(empty));
-    QVERIFY(!admin::SaveAdminOptions(*f.state, empty, QStringLiteral("$APP"), allOn()));
+    QVERIFY(!admin::SaveAdminOptions(f.state->store, empty, QStringLiteral("$APP"), allOn(), f.state->options,
+                                     f.state->bypassConfirm));
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
     QVERIFY(f.ports.messageBox.shown[0].text.startsWith(QStringLiteral("Could not update database!\r\n(")));
     // The paths were written before the failure and stay written.
     QCOMPARE(sysPaths(f).first, empty);
-    QCOMPARE(f.state->activePath, empty);
+    QCOMPARE(f.state->store.folders.activePath, empty);
     QVERIFY(f.host->lines.contains(QStringLiteral("jsmith|ERROR: VK227 : Update Failed (Vorakeep)")));
     QVERIFY(
         !f.host->lines.join(QLatin1Char('\n')).contains(QStringLiteral("Updated administrative options.")));

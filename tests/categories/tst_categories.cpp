@@ -90,21 +90,21 @@ void TestCategories::fillTargets() {
     const QStringList presets = {QStringLiteral("CREDIT CARD"), QStringLiteral("EQUIPMENT"),
                                  QStringLiteral("HOME"), QStringLiteral("WEB SITE")};
     QStringList filter{QStringLiteral("stale")};
-    QVERIFY(categories::FillCategoryList(*f.state, categories::FilterTarget, filter));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::FilterTarget, filter));
     QCOMPARE(filter, QStringList{categories::AllCategories} + presets);
 
     QStringList editor{QStringLiteral("stale")};
-    QVERIFY(categories::FillCategoryList(*f.state, categories::EntryEditorTarget, editor));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::EntryEditorTarget, editor));
     QCOMPARE(editor, presets);
 
     QStringList from{QStringLiteral("x")}, to;
-    QVERIFY(categories::FillTransferLists(*f.state, from, to));
+    QVERIFY(categories::FillTransferLists(f.state->store, from, to));
     QCOMPARE(from, presets);
     QCOMPARE(to, presets);
 
     QStringList list;
     int count = -1;
-    QVERIFY(categories::FillEditorCategoryList(*f.state, list, count));
+    QVERIFY(categories::FillEditorCategoryList(f.state->store, list, count));
     QCOMPARE(list, presets);
     QCOMPARE(count, 4);
     QVERIFY(f.ports.messageBox.shown.isEmpty());
@@ -114,7 +114,7 @@ void TestCategories::namesShownTrimmedAndUpperCased() {
     test::SiteFixture f;
     execute(f, QStringLiteral("Insert into Cats (CatName) values (' home office ')"));
     QStringList items;
-    QVERIFY(categories::FillCategoryList(*f.state, categories::EntryEditorTarget, items));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::EntryEditorTarget, items));
     QVERIFY(items.contains(QStringLiteral("HOME OFFICE")));
     QCOMPARE(items.size(), 5);
 }
@@ -124,9 +124,9 @@ void TestCategories::emptyCatsTable() {
     execute(f, QStringLiteral("Delete * from Cats"));
     QStringList filter, editor, list{QStringLiteral("old")};
     int count = 9;
-    QVERIFY(categories::FillCategoryList(*f.state, categories::FilterTarget, filter));
-    QVERIFY(categories::FillCategoryList(*f.state, categories::EntryEditorTarget, editor));
-    QVERIFY(categories::FillEditorCategoryList(*f.state, list, count));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::FilterTarget, filter));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::EntryEditorTarget, editor));
+    QVERIFY(categories::FillEditorCategoryList(f.state->store, list, count));
     QCOMPARE(filter, QStringList{categories::AllCategories});
     QVERIFY(editor.isEmpty());
     QVERIFY(list.isEmpty());
@@ -135,11 +135,11 @@ void TestCategories::emptyCatsTable() {
 
 void TestCategories::retryStartsFromClearedList() {
     test::SiteFixture f;
-    f.state->retryLimit = 3;
+    f.state->store.retryLimit = 3;
     // The first attempt fails after it has added two names.
     f.failNth(2, {QStringLiteral("next")});
     QStringList filter;
-    QVERIFY(categories::FillCategoryList(*f.state, categories::FilterTarget, filter));
+    QVERIFY(categories::FillCategoryList(f.state->store, categories::FilterTarget, filter));
     QCOMPARE(filter,
              (QStringList{categories::AllCategories, QStringLiteral("CREDIT CARD"),
                           QStringLiteral("EQUIPMENT"), QStringLiteral("HOME"), QStringLiteral("WEB SITE")}));
@@ -158,23 +158,23 @@ void TestCategories::lastFailureReported() {
     QFETCH(int, which);
     QFETCH(QString, title);
     test::SiteFixture f;
-    f.state->retryLimit = 2;
-    f.state->activePath = f.file(QStringLiteral("missing-folder"));
+    f.state->store.retryLimit = 2;
+    f.state->store.folders.activePath = f.file(QStringLiteral("missing-folder"));
     QStringList a{QStringLiteral("old")}, b;
     int count = 7;
     bool ok = true;
     switch (which) {
     case 0:
-        ok = categories::FillCategoryList(*f.state, categories::FilterTarget, a);
+        ok = categories::FillCategoryList(f.state->store, categories::FilterTarget, a);
         // The clearing is part of every attempt.
         QCOMPARE(a, QStringList{categories::AllCategories});
         break;
     case 1:
-        ok = categories::FillTransferLists(*f.state, a, b);
+        ok = categories::FillTransferLists(f.state->store, a, b);
         QVERIFY(a.isEmpty());
         break;
     default:
-        ok = categories::FillEditorCategoryList(*f.state, a, count);
+        ok = categories::FillEditorCategoryList(f.state->store, a, count);
         QCOMPARE(count, 7);
         break;
     }
@@ -190,9 +190,9 @@ void TestCategories::lastFailureReported() {
 void TestCategories::refreshKeepsOrDropsChoices() {
     test::SiteFixture f;
     categories::Choice filter, entryEditor;
-    QVERIFY(categories::refillChoice(*f.state, categories::FilterTarget, filter));
+    QVERIFY(categories::refillChoice(f.state->store, categories::FilterTarget, filter));
     QCOMPARE(filter.currentText(), categories::AllCategories);
-    QVERIFY(categories::refillChoice(*f.state, categories::EntryEditorTarget, entryEditor));
+    QVERIFY(categories::refillChoice(f.state->store, categories::EntryEditorTarget, entryEditor));
     QCOMPARE(entryEditor.current, -1);
 
     filter.current = static_cast<int>(filter.items.indexOf(QStringLiteral("WEB SITE")));
@@ -203,7 +203,7 @@ void TestCategories::refreshKeepsOrDropsChoices() {
 
     // A new category keeps both choices where they were.
     execute(f, QStringLiteral("Insert into Cats (CatName) values ('BANK')"));
-    categories::RefreshCategoryLists(*f.state, targets);
+    categories::RefreshCategoryLists(f.state->store, targets);
     QCOMPARE(editorCount, 5);
     QVERIFY(filter.items.contains(QStringLiteral("BANK")));
     QCOMPARE(filter.currentText(), QStringLiteral("WEB SITE"));
@@ -211,7 +211,7 @@ void TestCategories::refreshKeepsOrDropsChoices() {
 
     // The chosen categories are deleted: the filter falls back to all categories, the editor to nothing.
     execute(f, QStringLiteral("Delete * from Cats where CatName = 'WEB SITE' or CatName = 'HOME'"));
-    categories::RefreshCategoryLists(*f.state, targets);
+    categories::RefreshCategoryLists(f.state->store, targets);
     QCOMPARE(editorCount, 3);
     QCOMPARE(filter.currentText(), categories::AllCategories);
     QCOMPARE(entryEditor.current, -1);
@@ -224,7 +224,7 @@ void TestCategories::refreshGoesOnAfterFailedStep() {
     QStringList editorItems;
     int editorCount = 42;
     f.failNth(1, {QStringLiteral("query")}); // the editor's list; one attempt only
-    categories::RefreshCategoryLists(*f.state, {&editorItems, &editorCount, &filter, nullptr});
+    categories::RefreshCategoryLists(f.state->store, {&editorItems, &editorCount, &filter, nullptr});
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK218 : Retrieval Error"));
     QCOMPARE(editorCount, 42);

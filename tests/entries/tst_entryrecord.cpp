@@ -81,7 +81,7 @@ void TestEntryRecord::stamp() {
 void TestEntryRecord::stampFromClock() {
     test::SiteFixture f;
     f.ports.clock.at = QDateTime(QDate(2020, 1, 2), QTime(0, 30));
-    QCOMPARE(entries::nowStamp(*f.state), QStringLiteral("01/02/2020 12:30:00 am"));
+    QCOMPARE(entries::nowStamp(f.state->store), QStringLiteral("01/02/2020 12:30:00 am"));
 }
 
 void TestEntryRecord::shownChangeDate_data() {
@@ -210,7 +210,7 @@ void TestEntryRecord::buttonRules() {
     QFETCH(QString, role);
     QFETCH(QStringList, on);
     QFETCH(ButtonRules, expected);
-    addin::AdminOptions o;
+    admin::AdminOptions o;
     o.RegAddCopy = on.contains(QStringLiteral("RegAddCopy"));
     o.RegEdit = on.contains(QStringLiteral("RegEdit"));
     o.RegDelete = on.contains(QStringLiteral("RegDelete"));

@@ -51,11 +51,53 @@ QList<QStringList> storedRows(test::SiteFixture& f) {
     QList<QStringList> rows;
     for (; !rs.eof(); rs.moveNext()) {
         QStringList row{rs.field(QStringLiteral("pNum")).toString()};
-        for (const QString& c : entries::columnNames())
-            row << host->dcode(rs.field(c).toString());
+        for (const QString& c : entries::columnNames()) {
+            try {
+                row << host->dcode(rs.field(c).toString());
+            } catch (const Failure&) {
+                row << QStringLiteral("<unreadable>");
+            }
+        }
         rows << row;
     }
     return rows;
+}
+
+// The key of the row whose description, decoded, trimmed and upper-cased, is name; a key no row has
+// when there is none. Read without the code under test.
+qint64 keyOf(test::SiteFixture& f, const QString& name) {
+    qint64 key = 1'000'000;
+    for (const QStringList& row : storedRows(f))
+        if (categories::fromStored(row[1 + entries::PDF1]).trimmed().toUpper() == name)
+            key = row[0].toLongLong();
+    return key;
+}
+
+// What the list shows: the descriptions, in order.
+QStringList descriptions(const entries::EntryListing& listing) {
+    QStringList out;
+    for (const entries::ListedEntry& e : listing.entries)
+        out << e.description;
+    return out;
+}
+
+bool fill(test::SiteFixture& f, const QString& filter, QStringList& items, int* unreadable = nullptr) {
+    entries::EntryListing listing;
+    const bool ok = entries::FillEntryList(f.state->store, filter, listing, f.state->selected);
+    items = descriptions(listing);
+    if (unreadable)
+        *unreadable = listing.unreadable;
+    return ok;
+}
+
+// Shows the entry named as the list names it, as choosing its list item does.
+bool show(test::SiteFixture& f, const QString& name, entries::DetailsView& view) {
+    return entries::ShowEntryDetails(f.state->store, keyOf(f, name), view, f.state->selected);
+}
+
+// Replaces one stored column of a row by a text that is no code, as a damaged or foreign row has.
+void spoil(test::SiteFixture& f, qint64 key, const QString& column) {
+    execute(f, QStringLiteral("Update PDF set %1 = 'not a code' where pNum = %2").arg(column).arg(key));
 }
 
 // The shared data set of the list and search tests.
@@ -91,6 +133,10 @@ private slots:
     void fillEntryListClearsLastChange();
     void fillEntryListRetryStartsEmpty();
     void equalDescriptionsGiveEqualItems();
+    void listCarriesKeys();
+    void unreadableRowsAreLeftOut_data();
+    void unreadableRowsAreLeftOut();
+    void componentFailureFailsTheWholeList();
     void details();
     void detailsDateFollowsDateFormat();
     void detailsCaptionsFromDefinition();
@@ -114,7 +160,7 @@ void TestEntryStore::insertWritesTheStoredForm() {
     v.category = QStringLiteral("CREDIT CARD");
     v.isPrivate = true;
     qint64 key = -1;
-    QVERIFY(entries::InsertEntry(*f.state, v, &key));
+    QVERIFY(entries::InsertEntry(f.state->store, v, &key));
     const QChar sub(0x20AC);
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows.size(), 1);
@@ -125,19 +171,19 @@ void TestEntryStore::insertWritesTheStoredForm() {
     QVERIFY(f.ports.messageBox.shown.isEmpty());
 
     QStringList items;
-    QVERIFY(entries::FillEntryList(*f.state, categories::AllCategories, items));
+    QVERIFY(fill(f, categories::AllCategories, items));
     QCOMPARE(items, QStringList{QStringLiteral("OWNER'S PIN")});
 }
 
 void TestEntryStore::insertWritesAtMostOnce() {
     test::SiteFixture f;
-    f.state->retryLimit = 3;
+    f.state->store.retryLimit = 3;
     f.failNth(1, {QStringLiteral("close")}); // the close after the insert fails once
     entries::EntryValues v;
     v.description = QStringLiteral("once");
     v.category = QStringLiteral("HOME");
     qint64 key = -1;
-    QVERIFY(entries::InsertEntry(*f.state, v, &key));
+    QVERIFY(entries::InsertEntry(f.state->store, v, &key));
     f.failNth(0);
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows.size(), 1);
@@ -147,14 +193,14 @@ void TestEntryStore::insertWritesAtMostOnce() {
 
 void TestEntryStore::insertReportsLastFailure() {
     test::SiteFixture f;
-    f.state->retryLimit = 2;
+    f.state->store.retryLimit = 2;
     f.host->failOn = [](const QString& call) {
         if (call == QStringLiteral("ecode"))
             throw Failure(QStringLiteral("zuvolib"), 5, QStringLiteral("Encoder unavailable"));
     };
     entries::EntryValues v;
     v.description = QStringLiteral("never");
-    QVERIFY(!entries::InsertEntry(*f.state, v));
+    QVERIFY(!entries::InsertEntry(f.state->store, v));
     f.host->failOn = nullptr;
     QVERIFY(storedRows(f).isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
@@ -174,14 +220,14 @@ void TestEntryStore::updateRewritesEveryColumn() {
                                   QStringLiteral("01/01/2001 01:01:01 am")});
     const qint64 other = putRow(f, {QStringLiteral("untouched")});
     // Another account saves the entry as public: it now names that account.
-    f.state->user.item[2] = QStringLiteral("mary");
+    f.state->console.user.item[2] = QStringLiteral("mary");
     f.ports.clock.at = QDateTime(QDate(2016, 7, 1), QTime(0, 30));
     entries::EntryValues v;
     v.description = QStringLiteral("New's");
     v.fields = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     v.notes = QStringLiteral("notes");
     v.category = QStringLiteral("WEB SITE");
-    QVERIFY(entries::UpdateEntry(*f.state, QString::number(key), v));
+    QVERIFY(entries::UpdateEntry(f.state->store, QString::number(key), v));
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows[0].mid(1),
              (QStringList{QStringLiteral("New") + QChar(0x20AC) + QStringLiteral("s"), "1", "2", "3", "4",
@@ -193,7 +239,7 @@ void TestEntryStore::updateRewritesEveryColumn() {
 void TestEntryStore::updateRetriesFromFirstStatement() {
     test::SiteFixture f;
     const qint64 key = putRow(f, {QStringLiteral("old")});
-    f.state->retryLimit = 2;
+    f.state->store.retryLimit = 2;
     QStringList executed;
     bool failed = false;
     f.engine.setFaultHook([&](const QString& step, const QString& detail) {
@@ -208,7 +254,7 @@ void TestEntryStore::updateRetriesFromFirstStatement() {
     });
     entries::EntryValues v;
     v.description = QStringLiteral("new");
-    QVERIFY(entries::UpdateEntry(*f.state, QString::number(key), v));
+    QVERIFY(entries::UpdateEntry(f.state->store, QString::number(key), v));
     f.engine.setFaultHook({});
     const QStringList columns{"PDF1", "PDF2", "PDF3", "PDF4", "PDF5", "PDF6", "sCat", "sAvl", "dtLU", "dtLB"};
     QCOMPARE(executed, QStringList(columns.mid(0, 3)) + columns);
@@ -221,7 +267,7 @@ void TestEntryStore::updateWithoutSelectionFails() {
     putRow(f, {QStringLiteral("old")});
     entries::EntryValues v;
     v.description = QStringLiteral("new");
-    QVERIFY(!entries::UpdateEntry(*f.state, QString(), v));
+    QVERIFY(!entries::UpdateEntry(f.state->store, QString(), v));
     QCOMPARE(storedRows(f)[0][1], QStringLiteral("old"));
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK223 : Update Failed"));
@@ -269,10 +315,10 @@ void TestEntryStore::fillEntryList() {
     QFETCH(QStringList, expected);
     test::SiteFixture f;
     putListData(f);
-    f.state->user.item[2] = account;
-    f.state->user.item[14] = role;
+    f.state->console.user.item[2] = account;
+    f.state->console.user.item[14] = role;
     QStringList items{QStringLiteral("stale")};
-    QVERIFY(entries::FillEntryList(*f.state, filter, items));
+    QVERIFY(fill(f, filter, items));
     QCOMPARE(items, expected);
 }
 
@@ -284,7 +330,7 @@ void TestEntryStore::fillEntryListClearsLastChange() {
     f.state->selected.lastChangeDate = QStringLiteral("03/14/2015");
     f.state->selected.lastChangeAccount = QStringLiteral("jsmith");
     QStringList items;
-    QVERIFY(entries::FillEntryList(*f.state, QStringLiteral("HOME"), items));
+    QVERIFY(fill(f, QStringLiteral("HOME"), items));
     QVERIFY(f.state->selected.lastChangeDate.isEmpty());
     QVERIFY(f.state->selected.lastChangeAccount.isEmpty());
     QCOMPARE(f.state->selected.key, QStringLiteral("1"));
@@ -294,17 +340,21 @@ void TestEntryStore::fillEntryListClearsLastChange() {
 void TestEntryStore::fillEntryListRetryStartsEmpty() {
     test::SiteFixture f;
     putListData(f);
-    f.state->retryLimit = 3;
+    f.state->store.retryLimit = 3;
     f.failNth(5, {QStringLiteral("next")});
     QStringList items;
-    QVERIFY(entries::FillEntryList(*f.state, categories::AllCategories, items));
+    QVERIFY(fill(f, categories::AllCategories, items));
     QCOMPARE(items, (QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"}));
 
-    // Every attempt fails: the message names the list's code; the items are what the last attempt added.
+    // Every attempt fails: the message names the list's code; the list is empty, nothing is selected.
     f.failNth(0);
-    f.state->activePath = f.file(QStringLiteral("gone"));
-    QVERIFY(!entries::FillEntryList(*f.state, categories::AllCategories, items));
+    f.state->store.folders.activePath = f.file(QStringLiteral("gone"));
+    f.state->selected.key = QStringLiteral("3");
+    f.state->selected.description = QStringLiteral("GAMMA");
+    QVERIFY(!fill(f, categories::AllCategories, items));
     QVERIFY(items.isEmpty());
+    QVERIFY(!f.state->selected.valid());
+    QVERIFY(f.state->selected.description.isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));
     QCOMPARE(f.host->lines.last(), QStringLiteral("jsmith|ERROR: VK213 : Retrieval Error (Vorakeep)"));
@@ -315,8 +365,101 @@ void TestEntryStore::equalDescriptionsGiveEqualItems() {
     putRow(f, {QStringLiteral("abc")});
     putRow(f, {QStringLiteral("ABC")});
     QStringList items;
-    QVERIFY(entries::FillEntryList(*f.state, QStringLiteral("HOME"), items));
+    QVERIFY(fill(f, QStringLiteral("HOME"), items));
     QCOMPARE(items, (QStringList{"ABC", "ABC"}));
+}
+
+void TestEntryStore::listCarriesKeys() {
+    test::SiteFixture f;
+    const qint64 first = putRow(f, {QStringLiteral("abc"),
+                                    QStringLiteral("HOME"),
+                                    QStringLiteral("0"),
+                                    QStringLiteral("jsmith"),
+                                    {QStringLiteral("one"), {}, {}, {}}});
+    const qint64 second = putRow(f, {QStringLiteral("ABC"),
+                                     QStringLiteral("HOME"),
+                                     QStringLiteral("0"),
+                                     QStringLiteral("jsmith"),
+                                     {QStringLiteral("two"), {}, {}, {}}});
+    const qint64 other = putRow(f, {QStringLiteral("aaa")});
+    entries::EntryListing listing;
+    QVERIFY(entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.state->selected));
+    QCOMPARE(listing.entries, (QList<entries::ListedEntry>{{other, "AAA"}, {first, "ABC"}, {second, "ABC"}}));
+    QCOMPARE(listing.unreadable, 0);
+
+    // Equal descriptions: each item shows its own entry, not the last one of that name.
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(f.state->store, first, view, f.state->selected));
+    QCOMPARE(view.values[0], QStringLiteral("one"));
+    QCOMPARE(f.state->selected.key, QString::number(first));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, second, view, f.state->selected));
+    QCOMPARE(view.values[0], QStringLiteral("two"));
+    QCOMPARE(f.state->selected.key, QString::number(second));
+}
+
+void TestEntryStore::unreadableRowsAreLeftOut_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("description") << "PDF1" << false;
+    QTest::newRow("availability") << "sAvl" << false;
+    QTest::newRow("a value field") << "PDF3" << true;
+    QTest::newRow("the stamp") << "dtLU" << true;
+}
+
+void TestEntryStore::unreadableRowsAreLeftOut() {
+    QFETCH(QString, column);
+    QFETCH(bool, listed);
+    test::SiteFixture f;
+    putListData(f);
+    const qint64 alpha = keyOf(f, QStringLiteral("ALPHA"));
+    const qint64 beta = keyOf(f, QStringLiteral("BETA"));
+    spoil(f, alpha, column);
+
+    QStringList items;
+    int unreadable = -1;
+    QVERIFY(fill(f, categories::AllCategories, items, &unreadable));
+    QCOMPARE(items.contains(QStringLiteral("ALPHA")), listed);
+    QCOMPARE(unreadable, listed ? 0 : 1);
+    QCOMPARE(items.size(), listed ? 6 : 5); // every other visible entry is still there
+
+    // The search reads every value field: the row is left out and counted whatever the column.
+    QStringList results;
+    int left = -1;
+    const std::optional<int> count =
+        entries::ScanEntries(f.state->store, QStringLiteral(" "), &results, &left);
+    QVERIFY(count.has_value());
+    // The scan reads a row's value fields only up to the first that holds the phrase, and never the stamp.
+    QCOMPARE(results.contains(QStringLiteral("ALPHA")), listed);
+    QCOMPARE(*count, listed ? 6 : 5);
+    QCOMPARE(left, listed ? 0 : 1);
+
+    // The details read every column: nothing is shown or selected, and the view says why.
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(f.state->store, beta, view, f.state->selected));
+    QVERIFY(f.state->selected.valid());
+    QVERIFY(entries::ShowEntryDetails(f.state->store, alpha, view, f.state->selected));
+    QVERIFY(!view.found);
+    QVERIFY(view.unreadable);
+    QVERIFY(view.values[0].isEmpty());
+    QVERIFY(!f.state->selected.valid());
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+    QCOMPARE(entries::unreadableNotice(1), QStringLiteral("1 entry cannot be read and is left out."));
+    QCOMPARE(entries::unreadableNotice(3), QStringLiteral("3 entries cannot be read and are left out."));
+}
+
+void TestEntryStore::componentFailureFailsTheWholeList() {
+    test::SiteFixture f;
+    putListData(f);
+    // A failure of the component itself (no key, say) is not one row's: the convention reports it.
+    f.host->failOn = [](const QString& call) {
+        if (call == QStringLiteral("dcode"))
+            throw Failure(QStringLiteral("zuvolib"), 1001, QStringLiteral("No key"));
+    };
+    QStringList items;
+    QVERIFY(!fill(f, categories::AllCategories, items));
+    QVERIFY(items.isEmpty());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));
 }
 
 void TestEntryStore::details() {
@@ -330,7 +473,7 @@ void TestEntryStore::details() {
             {QStringLiteral(" acc'1 "), QStringLiteral("user"), QStringLiteral("pw"), QStringLiteral("555")},
             QStringLiteral("line 1\r\nline 2 ")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("OWNER'S PIN"), view));
+    QVERIFY(show(f, QStringLiteral("OWNER'S PIN"), view));
     QVERIFY(view.found);
     QCOMPARE(view.header, QStringLiteral("OWNER'S PIN"));
     QCOMPARE(view.categoryLine, QStringLiteral("HOME"));
@@ -345,7 +488,7 @@ void TestEntryStore::details() {
     QVERIFY(!view.hasAttachments);
     QVERIFY(!view.privateMarker);
 
-    const addin::SelectedEntry& s = f.state->selected;
+    const entries::SelectedEntry& s = f.state->selected;
     QCOMPARE(s.key, QString::number(key));
     QCOMPARE(s.availability, QStringLiteral("0"));
     QCOMPARE(s.description, view.header);
@@ -367,12 +510,12 @@ void TestEntryStore::detailsDateFollowsDateFormat() {
                {},
                {},
                QStringLiteral(" 02:05:09 pm")});
-    f.state->flags.text[10] = QStringLiteral("DD/MM/YYYY");
-    f.state->monthFirst = false;
+    f.state->console.flags.text[10] = QStringLiteral("DD/MM/YYYY");
+    f.state->console.monthFirst = false;
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("DATED"), view));
+    QVERIFY(show(f, QStringLiteral("DATED"), view));
     QCOMPARE(view.lastChangeDate, QStringLiteral("14/03/2015"));
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("UNDATED"), view));
+    QVERIFY(show(f, QStringLiteral("UNDATED"), view));
     QCOMPARE(view.lastChangeDate, QStringLiteral(" 02:05:09 pm"));
 }
 
@@ -383,7 +526,7 @@ void TestEntryStore::detailsCaptionsFromDefinition() {
                    "values ('BANK', ' Bank' || char(8364) || 's name ', 'A', 'B', 'C', 'D', 'Remarks', 7)"));
     putRow(f, {QStringLiteral("account"), QStringLiteral("BANK")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("ACCOUNT"), view));
+    QVERIFY(show(f, QStringLiteral("ACCOUNT"), view));
     QCOMPARE(view.captions, (std::array<QString, 5>{"A:", "B:", "C:", "D:", "Remarks:"}));
     QCOMPARE(view.descriptionCaption, QStringLiteral("Bank's name:"));
     QCOMPARE(view.picture, CategoryPicture::Generic);
@@ -394,10 +537,10 @@ void TestEntryStore::detailsKeepCaptionsWithoutDefinition() {
     putRow(f, {QStringLiteral("card"), QStringLiteral("CREDIT CARD")});
     putRow(f, {QStringLiteral("loose"), QStringLiteral("NO DEFINITION")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("CARD"), view));
+    QVERIFY(show(f, QStringLiteral("CARD"), view));
     const auto cardCaptions = view.captions;
     QCOMPARE(cardCaptions[0], QStringLiteral("Card Number:"));
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("LOOSE"), view));
+    QVERIFY(show(f, QStringLiteral("LOOSE"), view));
     QVERIFY(view.found);
     QCOMPARE(view.categoryLine, QStringLiteral("NO DEFINITION"));
     QCOMPARE(view.captions, cardCaptions);
@@ -411,10 +554,10 @@ void TestEntryStore::detailsEquipmentButton() {
     putRow(f, {QStringLiteral("router"), QStringLiteral("EQUIPMENT")});
     putRow(f, {QStringLiteral("near"), QStringLiteral("EQUIPMENT 2")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("ROUTER"), view));
+    QVERIFY(show(f, QStringLiteral("ROUTER"), view));
     QVERIFY(view.equipmentButton);
     QCOMPARE(view.picture, CategoryPicture::Equipment);
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("NEAR"), view));
+    QVERIFY(show(f, QStringLiteral("NEAR"), view));
     QVERIFY(!view.equipmentButton);
 }
 
@@ -427,10 +570,10 @@ void TestEntryStore::detailsAttachmentsAndPrivateMarker() {
                 "Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values ('%1', 'A', '/a', '1')")
                 .arg(with));
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("WITH"), view));
+    QVERIFY(show(f, QStringLiteral("WITH"), view));
     QVERIFY(view.hasAttachments);
     QVERIFY(view.privateMarker);
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("WITHOUT"), view));
+    QVERIFY(show(f, QStringLiteral("WITHOUT"), view));
     QVERIFY(view.found);
     QVERIFY(!view.hasAttachments);
     QVERIFY(!view.privateMarker); // private, but not exactly "1"
@@ -441,18 +584,18 @@ void TestEntryStore::detailsNoMatchClearsSelection() {
     test::SiteFixture f;
     putRow(f, {QStringLiteral("shown")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SHOWN"), view));
+    QVERIFY(show(f, QStringLiteral("SHOWN"), view));
     QVERIFY(f.state->selected.valid());
     const auto captions = view.captions;
     // The entry was deleted by another account since the list was filled.
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("GONE"), view));
+    QVERIFY(show(f, QStringLiteral("GONE"), view));
     QVERIFY(!view.found);
     QVERIFY(view.header.isEmpty());
     QVERIFY(view.categoryLine.isEmpty());
     QCOMPARE(view.values, (std::array<QString, 5>{}));
     QCOMPARE(view.captions, captions);
     QVERIFY(view.lastChangeDate.isEmpty());
-    const addin::SelectedEntry& s = f.state->selected;
+    const entries::SelectedEntry& s = f.state->selected;
     QVERIFY(!s.valid());
     QVERIFY(s.availability.isEmpty());
     QVERIFY(s.description.isEmpty());
@@ -467,12 +610,12 @@ void TestEntryStore::detailsOtherAccountsPrivateEntryNotFound() {
     putRow(f,
            {QStringLiteral("secret"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("mary")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SECRET"), view));
+    QVERIFY(show(f, QStringLiteral("SECRET"), view));
     QVERIFY(!view.found);
     QVERIFY(view.values[0].isEmpty());
     QVERIFY(!f.state->selected.valid());
-    f.state->user.item[2] = QStringLiteral("mary");
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("SECRET"), view));
+    f.state->console.user.item[2] = QStringLiteral("mary");
+    QVERIFY(show(f, QStringLiteral("SECRET"), view));
     QVERIFY(view.found);
     QVERIFY(view.privateMarker);
 }
@@ -482,9 +625,10 @@ void TestEntryStore::detailsFailureClearsSelection() {
     putRow(f, {QStringLiteral("first")});
     putRow(f, {QStringLiteral("second")});
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(*f.state, QStringLiteral("FIRST"), view));
+    QVERIFY(show(f, QStringLiteral("FIRST"), view));
+    const qint64 second = keyOf(f, QStringLiteral("SECOND"));
     f.failNth(1, {QStringLiteral("query")});
-    QVERIFY(!entries::ShowEntryDetails(*f.state, QStringLiteral("SECOND"), view));
+    QVERIFY(!entries::ShowEntryDetails(f.state->store, second, view, f.state->selected));
     QVERIFY(!f.state->selected.valid());
     QVERIFY(!view.found);
     QVERIFY(view.header.isEmpty());
@@ -537,7 +681,7 @@ void TestEntryStore::scan() {
     putRow(f, {QString::fromUtf8("Caf\u00e9"), home, QStringLiteral("0"), root});
     putRow(f, {QStringLiteral("  "), home, QStringLiteral("0"), root}); // no value at all
     QStringList results;
-    const std::optional<int> count = entries::ScanEntries(*f.state, term, &results);
+    const std::optional<int> count = entries::ScanEntries(f.state->store, term, &results);
     QVERIFY(count.has_value());
     QCOMPARE(*count, expected.size());
     QCOMPARE(results, expected);
@@ -545,8 +689,8 @@ void TestEntryStore::scan() {
 
 void TestEntryStore::scanFailure() {
     test::SiteFixture f;
-    f.state->activePath = f.file(QStringLiteral("gone"));
-    QVERIFY(!entries::ScanEntries(*f.state, QStringLiteral("x")).has_value());
+    f.state->store.folders.activePath = f.file(QStringLiteral("gone"));
+    QVERIFY(!entries::ScanEntries(f.state->store, QStringLiteral("x")).has_value());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK206 : Retrieval Error"));
 }

@@ -27,8 +27,8 @@ public:
 
     // Writes an entry as its owner saves it; returns its key.
     qint64 add(const Entry& e) {
-        const QString signedIn = state->user.item[2];
-        state->user.item[2] = e.owner;
+        const QString signedIn = state->console.user.item[2];
+        state->console.user.item[2] = e.owner;
         entries::EntryValues v;
         v.description = e.description;
         v.fields = e.fields;
@@ -36,8 +36,8 @@ public:
         v.category = e.category;
         v.isPrivate = e.isPrivate;
         qint64 key = -1;
-        const bool ok = entries::InsertEntry(*state, v, &key);
-        state->user.item[2] = signedIn;
+        const bool ok = entries::InsertEntry(state->store, v, &key);
+        state->console.user.item[2] = signedIn;
         if (!ok)
             qFatal("could not write the entry %s", qPrintable(e.description));
         return key;

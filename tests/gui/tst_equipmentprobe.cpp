@@ -89,7 +89,7 @@ private slots:
         EquipmentScript script{dloc, failOn, {}};
         if (installed)
             site.registry.overrideEquipment([&] { return std::make_unique<ScriptedEquipment>(script); });
-        site.state->paths.item[8] = sitePath;
+        site.state->console.paths.item[8] = sitePath;
         site.state->equipmentFolder = QStringLiteral("/left/over");
 
         ProbeEquipmentAddin(*site.state);

@@ -166,7 +166,7 @@ private slots:
     void listShowsWhatTheAccountMaySee() {
         QFETCH(QString, account);
         QFETCH(QStringList, items);
-        Main m([&](test::GuiSite& site) { site.st().user.item[2] = account; });
+        Main m([&](test::GuiSite& site) { site.st().console.user.item[2] = account; });
         QCOMPARE(m.items(), items);
         QCOMPARE(m.label("Label35")->text(), QString::number(items.size()));
     }
@@ -363,7 +363,7 @@ private slots:
     void lastChangeLineUsesTheConsolesDatePicture() {
         QFETCH(QString, picture);
         QFETCH(QString, shown);
-        Main m([&](test::GuiSite& site) { site.st().flags.text[10] = picture; });
+        Main m([&](test::GuiSite& site) { site.st().console.flags.text[10] = picture; });
         m.select(QStringLiteral("OWNER'S PIN"));
         QCOMPARE(m.label("Label29")->text(), shown);
         QCOMPARE(m.label("Label42")->text(), QStringLiteral("jsmith"));

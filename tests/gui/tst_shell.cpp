@@ -119,13 +119,11 @@ private slots:
         QFETCH(double, twips);
         QFETCH(bool, vertical);
         QFETCH(int, pixels);
-        test::FixedScreen screen;
+        test::TestPorts ports;
         // Only the asked direction counts.
-        (vertical ? screen.m.logicalDpiY : screen.m.logicalDpiX) = dpi;
-        (vertical ? screen.m.logicalDpiX : screen.m.logicalDpiY) = 1440.0;
-        platform::Ports ports;
-        ports.screen = &screen;
-        QCOMPARE(twipsToPixels(ports, twips, vertical), pixels);
+        (vertical ? ports.screen.m.logicalDpiY : ports.screen.m.logicalDpiX) = dpi;
+        (vertical ? ports.screen.m.logicalDpiX : ports.screen.m.logicalDpiY) = 1440.0;
+        QCOMPARE(twipsToPixels(ports.ports(), twips, vertical), pixels);
     }
 
     void lockHidesTheWindowAndShowsTheIcon() {
@@ -149,7 +147,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QSystemTrayIcon::ActivationReason, reason);
         Shell s;
-        s.state().user.item[5] = password;
+        s.state().console.user.item[5] = password;
         s.main.setWindowState(Qt::WindowMaximized);
         s.shell.lockToTray();
 
@@ -185,7 +183,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, unlocks);
         Shell s;
-        s.state().user.item[5] = stored;
+        s.state().console.user.item[5] = stored;
         s.shell.lockToTray();
         bool hadFocus = false;
         bool closedByEnter = false;
@@ -210,7 +208,7 @@ private slots:
 
     void wrongPasswordCanBeRetried() {
         Shell s;
-        s.state().user.item[5] = QStringLiteral("OPEN");
+        s.state().console.user.item[5] = QStringLiteral("OPEN");
         s.shell.lockToTray();
         for (const QString& typed : {QStringLiteral("shut"), QStringLiteral("ajar"), QStringLiteral("open")})
             s.onNextDialog([typed](QDialog& d) {
@@ -228,7 +226,7 @@ private slots:
 
     void secondClickWhileThePromptIsOpenOpensNoOther() {
         Shell s;
-        s.state().user.item[5] = QStringLiteral("OPEN");
+        s.state().console.user.item[5] = QStringLiteral("OPEN");
         s.shell.lockToTray();
         s.onNextDialog([&](QDialog&) {
             // A double click arrives as a click and then a double click.
@@ -242,7 +240,7 @@ private slots:
 
     void passwordPromptIsNotShownWhileTheWindowIsVisible() {
         Shell s;
-        s.state().user.item[5] = QStringLiteral("OPEN");
+        s.state().console.user.item[5] = QStringLiteral("OPEN");
         s.shell.trayMessage(514);
         QVERIFY(s.ports().modal.ran.isEmpty());
         QVERIFY(s.main.isVisible());
@@ -336,7 +334,7 @@ private slots:
 
     void ownerMessage() {
         Shell s;
-        s.state().user.item[2] = QStringLiteral("Ann O'Hara");
+        s.state().console.user.item[2] = QStringLiteral("Ann O'Hara");
         s.shell.popupMenu().findChild<QAction*>("menOwner")->trigger();
         QCOMPARE(s.ports().messageBox.shown.size(), 1);
         const auto& m = s.ports().messageBox.shown.first();
@@ -369,8 +367,8 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, document);
         Shell s;
-        s.state().activePath = QStringLiteral("/srv/vk/data/");
-        s.state().user.item[14] = role;
+        s.state().store.folders.activePath = QStringLiteral("/srv/vk/data/");
+        s.state().console.user.item[14] = role;
         s.ports().shell.result = false; // a missing document shows nothing
         s.shell.openHelp();
         QCOMPARE(s.ports().shell.opened, QStringList{"/srv/vk/data/helpVK/" + document});
@@ -390,8 +388,8 @@ private slots:
         QFETCH(int, loadMode);
         Shell s;
         s.recordHostCalls();
-        s.state().flags.byte[7] = static_cast<quint8>(calendarMode);
-        s.state().flags.text[10] = QStringLiteral("DD/MM/YYYY");
+        s.state().console.flags.byte[7] = static_cast<quint8>(calendarMode);
+        s.state().console.flags.text[10] = QStringLiteral("DD/MM/YYYY");
         s.shell.openCalendar();
         QCOMPARE(s.hostsCreated, 1);
         QCOMPARE(s.hostCalls, (QStringList{"CurDate(2015-03-14T14:05:09)", "setDTFormat(DD/MM/YYYY)",
@@ -407,7 +405,7 @@ private slots:
     void calendarFailureIsReportedAsVK700() {
         QFETCH(bool, componentMissing);
         Shell s;
-        s.state().retryLimit = 3;
+        s.state().store.retryLimit = 3;
         int calendarCalls = 0;
         if (componentMissing)
             s.site.registry.setMissing(QString::fromLatin1(automation::HostProgId));
@@ -432,10 +430,10 @@ private slots:
 
     void aboutScreenShowsTheUser() {
         Shell s;
-        s.state().user.item[1] = QStringLiteral("js-0042");
-        s.state().user.item[2] = QStringLiteral("Jan Smith");
-        s.state().user.item[3] = QStringLiteral("Plant engineer");
-        s.state().user.item[14] = QStringLiteral("1");
+        s.state().console.user.item[1] = QStringLiteral("js-0042");
+        s.state().console.user.item[2] = QStringLiteral("Jan Smith");
+        s.state().console.user.item[3] = QStringLiteral("Plant engineer");
+        s.state().console.user.item[14] = QStringLiteral("1");
         const QPixmap logo = QPixmap::fromImage(LogoScreen::logo());
         QMap<QString, QString> texts, tips;
         bool closed = false;
@@ -499,7 +497,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, caption);
         test::SiteFixture site;
-        site.state->user.item[14] = role;
+        site.state->console.user.item[14] = role;
         AboutScreen about(*site.state, QPixmap());
         QCOMPARE(child<QLabel>(about, "Label10")->text(), caption);
     }
@@ -537,7 +535,7 @@ private slots:
         QFETCH(bool, opens);
         Shell s;
         s.recordHostCalls();
-        s.state().user.item[14] = role;
+        s.state().console.user.item[14] = role;
         s.state().options.Links = links;
         s.onNextDialog([](QDialog& d) {
             auto* about = qobject_cast<AboutScreen*>(&d);
@@ -554,7 +552,7 @@ private slots:
 
     void aboutLinkFailureIsReportedAsVK702() {
         Shell s;
-        s.state().retryLimit = 2;
+        s.state().store.retryLimit = 2;
         int browserCalls = 0;
         s.site.host->failOn = [&](const QString& call) {
             if (call == "gBrowser") {

@@ -95,14 +95,14 @@ private slots:
         QCOMPARE(s.list()->currentRow(), 0);
         QCOMPARE(s.site.st().selected.description, QStringLiteral("BANK LOGIN"));
         QVERIFY(s.window->details().isVisible());
-        QVERIFY(s.site.st().monthFirst);
-        QCOMPARE(s.site.st().retryLimit, qint16(1));
+        QVERIFY(s.site.st().console.monthFirst);
+        QCOMPARE(s.site.st().store.retryLimit, qint16(1));
     }
 
     void captionNamesTheSite() {
         Startup s;
-        s.site.st().paths.item[8] = s.site.folder();
-        s.site.st().flags.text[11] = QStringLiteral("North Plant");
+        s.site.st().console.paths.item[8] = s.site.folder();
+        s.site.st().console.flags.text[11] = QStringLiteral("North Plant");
         s.run();
         QCOMPARE(s.window->windowTitle(), QStringLiteral("ZUVO\u2122 Vorakeep - North Plant"));
     }
@@ -164,8 +164,8 @@ private slots:
         s.ports().lock.available = lockFree;
         s.ports().screen.m.widthPixels = width;
         s.ports().screen.m.heightPixels = height;
-        s.site.st().user.item[17] = flag;
-        s.site.st().user.item[14] = role;
+        s.site.st().console.user.item[17] = flag;
+        s.site.st().console.user.item[14] = role;
         s.run();
 
         QCOMPARE(s.steps, stepsUpTo(lastStep));
@@ -249,7 +249,7 @@ private slots:
         for (const char* key : {"RegAddCopy", "RegEdit", "RegDelete", "ROPrint", "AdminPrint", "UpdateShow"})
             s.site.setOption(QString::fromLatin1(key),
                              optionsOn.contains(QString::fromLatin1(key)) ? "1" : "0");
-        s.site.st().user.item[14] = role;
+        s.site.st().console.user.item[14] = role;
         s.run();
 
         MainWindow& w = *s.window;
@@ -497,10 +497,10 @@ private slots:
         site.addUsualEntries();
         AddinProcess process(site.ports.ports(), site.folder(), QStringLiteral("/nonexistent-plugins"));
         auto host = site.host;
-        process.state().components.overrideHost([host] { return test::makeFakeHost(host); });
-        process.state().paths = site.st().paths;
-        process.state().user = site.st().user;
-        process.state().flags = site.st().flags;
+        process.state().store.components.overrideHost([host] { return test::makeFakeHost(host); });
+        process.state().console.paths = site.st().console.paths;
+        process.state().console.user = site.st().console.user;
+        process.state().console.flags = site.st().console.flags;
         process.enableMainWindow();
 
         process.clsMain().M_Execute();

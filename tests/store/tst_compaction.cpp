@@ -139,7 +139,7 @@ private slots:
             db.execute(QStringLiteral("Update sysPaths set ActivePT = %1").arg(quoted(data.path())));
         }
         QStringList files;
-        files = opened(site, [&] { QCOMPARE(RRP(*site.state), qint16(1)); });
+        files = opened(site, [&] { QCOMPARE(RRP(site.state->store), qint16(1)); });
         QVERIFY(files.contains(joinPath(data.path(), DataDbFile)));
         QVERIFY(files.contains(joinPath(data.path(), SecurityDbFile)));
         QVERIFY(files.contains(site.file(PathsDbFile)));
@@ -150,8 +150,8 @@ private slots:
         test::SiteFixture site;
         QTemporaryDir siteDir;
         createDeliveredDatabases(site.engine, siteDir.path());
-        site.state->paths.item[8] = siteDir.path();
-        const QStringList files = opened(site, [&] { QCOMPARE(RRP(*site.state), qint16(1)); });
+        site.state->console.paths.item[8] = siteDir.path();
+        const QStringList files = opened(site, [&] { QCOMPARE(RRP(site.state->store), qint16(1)); });
         for (const QString& f : {DataDbFile, SecurityDbFile, PathsDbFile})
             QVERIFY2(files.contains(joinPath(siteDir.path(), f)), qPrintable(f));
         QVERIFY(!files.contains(site.file(PathsDbFile)));
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QString, missing);
         test::SiteFixture site;
         QVERIFY(QFile::remove(site.file(missing)));
-        QCOMPARE(RRP(*site.state), qint16(0));
+        QCOMPARE(RRP(site.state->store), qint16(0));
         QVERIFY(site.ports.messageBox.shown.isEmpty());
         QVERIFY(site.host->lines.isEmpty());
     }
@@ -189,7 +189,8 @@ private slots:
         QTemporaryDir data;
         createDeliveredDatabases(site.engine, data.path());
         box.replace(QStringLiteral("@data"), data.path());
-        const QStringList files = opened(site, [&] { QVERIFY(RepairDatabases(*site.state, box, siteMode)); });
+        const QStringList files =
+            opened(site, [&] { QVERIFY(RepairDatabases(site.state->store, box, siteMode)); });
         const QString dataFolder = separateData ? data.path() : site.folder();
         const QString pathsFolder = siteMode ? data.path() : site.folder();
         QVERIFY(files.contains(joinPath(pathsFolder, PathsDbFile)));
@@ -204,10 +205,10 @@ private slots:
 
     void repairButtonFailureIsReportedOnce() {
         test::SiteFixture site;
-        site.state->retryLimit = 5;
+        site.state->store.retryLimit = 5;
         QVERIFY(QFile::remove(site.file(SecurityDbFile)));
-        const QStringList files =
-            opened(site, [&] { QVERIFY(!RepairDatabases(*site.state, QStringLiteral("$APP"), false)); });
+        const QStringList files = opened(
+            site, [&] { QVERIFY(!RepairDatabases(site.state->store, QStringLiteral("$APP"), false)); });
         // The paths database was compacted once: no second round.
         QCOMPARE(files.count(site.file(PathsDbFile)), 1);
         QCOMPARE(site.host->lines,

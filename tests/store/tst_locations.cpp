@@ -1,4 +1,5 @@
 #include "TestPorts.h"
+#include "admin/gui/PathBoxes.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
 #include "store/Schema.h"
@@ -78,55 +79,58 @@ private slots:
             setPaths(site, sql);
         const QString program = site.folder();
         auto expand = [&](QString s) { return s.replace(QStringLiteral("@"), program); };
-        LoadDatabaseLocations(*site.state);
-        QCOMPARE(site.state->activePath, expand(activePath));
-        QCOMPARE(site.state->adminBoxes.text1, expand(text1));
-        QVERIFY(!site.state->adminBoxes.locked);
-        QVERIFY(site.state->adminBoxes.folderButtonsEnabled);
-        QCOMPARE(DLOC(*site.state), expand(dloc));
-        QCOMPARE(ReadActiveFolder(*site.state), expand(dloc));
+        const Locations loc = LoadDatabaseLocations(site.state->store);
+        QCOMPARE(site.state->store.folders.activePath, expand(activePath));
+        QCOMPARE(loc.activePath, expand(activePath));
+        QCOMPARE(loc.activeText, expand(text1));
+        QVERIFY(!loc.siteMode);
+        QCOMPARE(DLOC(site.state->store), expand(dloc));
+        QCOMPARE(ReadActiveFolder(site.state->store), expand(dloc));
     }
 
     void tooltipsNameTheProgramFolderForTheToken() {
         test::SiteFixture site;
         setPaths(site, QStringLiteral("Update sysPaths set BackupPT = '/mnt/backup'"));
-        LoadDatabaseLocations(*site.state);
-        QCOMPARE(site.state->adminBoxes.tooltip1,
-                 QStringLiteral("The path of the active database. $APP = ") + site.folder());
-        QCOMPARE(site.state->adminBoxes.tooltip2,
-                 QStringLiteral("The path where the backup database will be saved. "));
-        QCOMPARE(site.state->backupPath, QStringLiteral("/mnt/backup"));
-        QCOMPARE(ELOC(*site.state), QStringLiteral("/mnt/backup"));
+        const admin::PathBoxes boxes =
+            admin::pathBoxesFor(LoadDatabaseLocations(site.state->store), site.folder());
+        QCOMPARE(boxes.tooltip1, QStringLiteral("The path of the active database. $APP = ") + site.folder());
+        QCOMPARE(boxes.tooltip2, QStringLiteral("The path where the backup database will be saved. "));
+        QVERIFY(!boxes.locked);
+        QVERIFY(boxes.folderButtonsEnabled);
+        QCOMPARE(site.state->store.folders.backupPath, QStringLiteral("/mnt/backup"));
+        QCOMPARE(ELOC(site.state->store), QStringLiteral("/mnt/backup"));
     }
 
     void sitePathWinsWithoutOpeningThePathsDatabase() {
         test::SiteFixture site;
-        site.state->paths.item[8] = QStringLiteral("/srv/Sites/North ");
+        site.state->console.paths.item[8] = QStringLiteral("/srv/Sites/North ");
+        Locations loc;
         const int opens = countOpens(site, [&] {
-            QCOMPARE(DLOC(*site.state), QStringLiteral("/srv/Sites/North "));
-            QCOMPARE(ELOC(*site.state), QStringLiteral("/srv/Sites/North "));
-            LoadDatabaseLocations(*site.state);
+            QCOMPARE(DLOC(site.state->store), QStringLiteral("/srv/Sites/North "));
+            QCOMPARE(ELOC(site.state->store), QStringLiteral("/srv/Sites/North "));
+            loc = LoadDatabaseLocations(site.state->store);
         });
         QCOMPARE(opens, 0);
-        QCOMPARE(site.state->activePath, QStringLiteral("/srv/Sites/North "));
-        QCOMPARE(site.state->backupPath, QStringLiteral("/srv/Sites/North "));
-        QVERIFY(site.state->adminBoxes.locked);
-        QVERIFY(!site.state->adminBoxes.folderButtonsEnabled);
-        QCOMPARE(site.state->adminBoxes.text2, QStringLiteral("/srv/Sites/North "));
+        QCOMPARE(site.state->store.folders.activePath, QStringLiteral("/srv/Sites/North "));
+        QCOMPARE(site.state->store.folders.backupPath, QStringLiteral("/srv/Sites/North "));
+        const admin::PathBoxes boxes = admin::pathBoxesFor(loc, site.folder());
+        QVERIFY(boxes.locked);
+        QVERIFY(!boxes.folderButtonsEnabled);
+        QCOMPARE(boxes.text2, QStringLiteral("/srv/Sites/North "));
         // ReadActiveFolder does not look at the site.
-        QCOMPARE(ReadActiveFolder(*site.state), site.folder());
+        QCOMPARE(ReadActiveFolder(site.state->store), site.folder());
     }
 
     void missingPathsDatabase() {
         test::SiteFixture site;
-        site.state->retryLimit = 3;
+        site.state->store.retryLimit = 3;
         QVERIFY(QFile::remove(site.file(PathsDbFile)));
         // The bound of 50 is fixed, whatever the retry limit; nothing is logged or shown.
-        QCOMPARE(countOpens(site, [&] { QCOMPARE(DLOC(*site.state), QStringLiteral("ERROR")); }), 50);
-        QCOMPARE(countOpens(site, [&] { QCOMPARE(ELOC(*site.state), QStringLiteral("ERROR")); }), 50);
-        LoadDatabaseLocations(*site.state);
-        QCOMPARE(site.state->activePath, site.folder());
-        QCOMPARE(site.state->backupPath, site.folder());
+        QCOMPARE(countOpens(site, [&] { QCOMPARE(DLOC(site.state->store), QStringLiteral("ERROR")); }), 50);
+        QCOMPARE(countOpens(site, [&] { QCOMPARE(ELOC(site.state->store), QStringLiteral("ERROR")); }), 50);
+        LoadDatabaseLocations(site.state->store);
+        QCOMPARE(site.state->store.folders.activePath, site.folder());
+        QCOMPARE(site.state->store.folders.backupPath, site.folder());
         QVERIFY(site.ports.messageBox.shown.isEmpty());
         QVERIFY(site.host->lines.isEmpty());
     }
@@ -134,25 +138,7 @@ private slots:
     void dlocRetriesAPassingFailure() {
         test::SiteFixture site;
         site.failNth(1, {QStringLiteral("query")});
-        QCOMPARE(DLOC(*site.state), site.folder());
-    }
-
-    void administratorButton_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("visible");
-        QTest::newRow("administrator") << "2" << true;
-        QTest::newRow("regular") << "1" << false;
-        QTest::newRow("read-only") << "0" << false;
-        QTest::newRow("2 with a blank") << "2 " << false;
-        QTest::newRow("02") << "02" << false;
-    }
-    void administratorButton() {
-        QFETCH(QString, role);
-        QFETCH(bool, visible);
-        test::SiteFixture site;
-        site.state->user.item[14] = role;
-        LoadDatabaseLocations(*site.state);
-        QCOMPARE(site.state->adminButtonVisible, visible);
+        QCOMPARE(DLOC(site.state->store), site.folder());
     }
 
     void programAtTheRoot() {

@@ -33,46 +33,46 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, attempts);
         test::SiteFixture site;
-        site.state->retryLimit = static_cast<qint16>(limit);
+        site.state->store.retryLimit = static_cast<qint16>(limit);
         int runs = 0;
-        const bool ok = attempt(*site.state, Code::VK213, [&] {
+        const bool ok = attempt(site.state->store, Code::VK213, [&] {
             ++runs;
             Database db(site.engine, site.file(QStringLiteral("missing.mdb")));
         });
         QVERIFY(!ok);
         QCOMPARE(runs, attempts);
-        QVERIFY(site.state->lastError.contains(QStringLiteral("missing.mdb")));
+        QVERIFY(site.state->store.lastError.contains(QStringLiteral("missing.mdb")));
         // One log line and one message, after the last attempt only.
         QCOMPARE(site.host->lines,
                  QStringList{QStringLiteral("jsmith|ERROR: VK213 : Retrieval Error (Vorakeep)")});
-        QCOMPARE(site.host->paths, QStringList{site.state->paths.logPath()});
+        QCOMPARE(site.host->paths, QStringList{site.state->console.paths.logPath()});
         QCOMPARE(site.ports.messageBox.shown.size(), 1);
         const auto& m = site.ports.messageBox.shown.first();
         QCOMPARE(m.title, QStringLiteral("VK213 : Retrieval Error"));
         QCOMPARE(m.text, QStringLiteral("Could not retrieve data from database.\r\n(") +
-                             site.state->lastError + QStringLiteral(")"));
+                             site.state->store.lastError + QStringLiteral(")"));
         QCOMPARE(m.icon, platform::Icon::Error);
     }
 
     void successAfterFailureShowsNothing() {
         test::SiteFixture site;
-        site.state->retryLimit = 3;
+        site.state->store.retryLimit = 3;
         int runs = 0;
-        QVERIFY(attempt(*site.state, Code::VK212, [&] {
+        QVERIFY(attempt(site.state->store, Code::VK212, [&] {
             if (++runs < 3)
                 throw Failure(QStringLiteral("Store"), 3260, QStringLiteral("locked"));
         }));
         QCOMPARE(runs, 3);
         QVERIFY(site.ports.messageBox.shown.isEmpty());
         QVERIFY(site.host->lines.isEmpty());
-        QCOMPARE(site.state->lastError, QStringLiteral("Store: 3260: locked"));
+        QCOMPARE(site.state->store.lastError, QStringLiteral("Store: 3260: locked"));
     }
 
     void failureOnThirdOfFourStatementsRepeatsTheFirstTwo() {
         test::SiteFixture site;
-        site.state->retryLimit = 2;
+        site.state->store.retryLimit = 2;
         site.failNth(3, {QStringLiteral("execute")});
-        QVERIFY(attempt(*site.state, Code::VK223, [&] {
+        QVERIFY(attempt(site.state->store, Code::VK223, [&] {
             Database db(site.engine, site.file(DataDbFile));
             for (int i = 1; i <= 4; ++i)
                 db.execute(QStringLiteral("Insert into eAttach (eID) values ('s%1')").arg(i));
@@ -141,9 +141,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, icon);
         test::SiteFixture site;
-        site.state->retryLimit = static_cast<qint16>(limit);
+        site.state->store.retryLimit = static_cast<qint16>(limit);
         int runs = 0;
-        QVERIFY(!attempt(*site.state, static_cast<Code>(code), [&] {
+        QVERIFY(!attempt(site.state->store, static_cast<Code>(code), [&] {
             ++runs;
             throw Failure(QStringLiteral("zuvolib"), 438,
                           QStringLiteral("Object doesn't support this property"));
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(site.ports.messageBox.shown.size(), 1);
         const auto& m = site.ports.messageBox.shown.first();
         QCOMPARE(m.title, title);
-        QCOMPARE(m.text, text.contains(QStringLiteral("%1")) ? text.arg(site.state->lastError) : text);
+        QCOMPARE(m.text, text.contains(QStringLiteral("%1")) ? text.arg(site.state->store.lastError) : text);
         QCOMPARE(int(m.icon), icon);
     }
 
@@ -167,10 +167,10 @@ private slots:
             if (call == QStringLiteral("writeLog"))
                 throw Failure(QStringLiteral("zuvolib"), 5, QStringLiteral("log unavailable"));
         };
-        QVERIFY(!attempt(*site.state, Code::VK211,
+        QVERIFY(!attempt(site.state->store, Code::VK211,
                          [] { throw Failure(QStringLiteral("Store"), 1, QStringLiteral("x")); }));
         QCOMPARE(site.ports.messageBox.shown.size(), 1);
-        QCOMPARE(site.state->lastError, QStringLiteral("Store: 1: x"));
+        QCOMPARE(site.state->store.lastError, QStringLiteral("Store: 1: x"));
     }
 
     void readRetryLimit_data() {
@@ -201,9 +201,9 @@ private slots:
         QFETCH(bool, reported);
         test::SiteFixture site;
         setRetryCount(site, sql);
-        site.state->retryLimit = 9;
-        store::readRetryLimit(*site.state);
-        QCOMPARE(int(site.state->retryLimit), expected);
+        site.state->store.retryLimit = 9;
+        store::readRetryLimit(site.state->store);
+        QCOMPARE(int(site.state->store.retryLimit), expected);
         QCOMPARE(site.ports.messageBox.shown.size(), reported ? 1 : 0);
         if (reported)
             QCOMPARE(site.ports.messageBox.shown.first().title, QStringLiteral("VK701 : Retrieval Error"));
@@ -217,9 +217,9 @@ private slots:
             if (step == QStringLiteral("open"))
                 ++opens;
         });
-        store::readRetryLimit(*site.state);
+        store::readRetryLimit(site.state->store);
         QCOMPARE(opens, 1);
-        QCOMPARE(int(site.state->retryLimit), 0);
+        QCOMPARE(int(site.state->store.retryLimit), 0);
         QCOMPARE(site.host->lines,
                  QStringList{QStringLiteral("jsmith|ERROR: VK701 : Retrieval Error (Vorakeep)")});
     }

@@ -63,7 +63,7 @@ void TestUpgrade::freshDatabasesUpgradeOnce() {
     QVERIFY(!hasAlerts(f));
     const auto before = keys(f);
     Calls calls;
-    QVERIFY(store::UpgradeSchema(*f.state, calls.hooks()));
+    QVERIFY(store::UpgradeSchema(f.state->store, calls.hooks()));
     QCOMPARE(calls.seen, (QStringList{"show", "hide", "reload"}));
     QVERIFY(hasAlerts(f));
     QCOMPARE(keys(f), (before + QList<QPair<QString, QString>>{{"CNFBYP", "NO"}, {"V24", "YES"}}));
@@ -81,7 +81,7 @@ void TestUpgrade::freshDatabasesUpgradeOnce() {
 
     // The second start does nothing.
     Calls again;
-    QVERIFY(store::UpgradeSchema(*f.state, again.hooks()));
+    QVERIFY(store::UpgradeSchema(f.state->store, again.hooks()));
     QVERIFY(again.seen.isEmpty());
     QCOMPARE(keyCount(f, QStringLiteral("CNFBYP")), 1);
     QCOMPARE(keyCount(f, QStringLiteral("V24")), 1);
@@ -93,7 +93,7 @@ void TestUpgrade::markerPresentDoesNothing() {
     executeIn(f, store::SecurityDbFile,
               QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('V24','NO')"));
     Calls calls;
-    QVERIFY(store::UpgradeSchema(*f.state, calls.hooks()));
+    QVERIFY(store::UpgradeSchema(f.state->store, calls.hooks()));
     QVERIFY(calls.seen.isEmpty());
     QVERIFY(!hasAlerts(f));
     QCOMPARE(keyCount(f, QStringLiteral("CNFBYP")), 0);
@@ -117,7 +117,7 @@ void TestUpgrade::interruptedUpgradeFinishes() {
         executeIn(f, store::SecurityDbFile,
                   QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','YES')"));
     Calls calls;
-    QVERIFY(store::UpgradeSchema(*f.state, calls.hooks()));
+    QVERIFY(store::UpgradeSchema(f.state->store, calls.hooks()));
     QCOMPARE(calls.seen, (QStringList{"show", "hide", "reload"}));
     QCOMPARE(keyCount(f, QStringLiteral("CNFBYP")), 1);
     QCOMPARE(keyCount(f, QStringLiteral("V24")), 1);
@@ -126,7 +126,7 @@ void TestUpgrade::interruptedUpgradeFinishes() {
 
 void TestUpgrade::failedAttemptRetriedAndWindowHidden() {
     test::SiteFixture f;
-    f.state->retryLimit = 3;
+    f.state->store.retryLimit = 3;
     // The insert of V24 fails once, after the table and CNFBYP are done.
     bool failed = false;
     f.engine.setFaultHook([&failed](const QString& step, const QString& detail) {
@@ -136,7 +136,7 @@ void TestUpgrade::failedAttemptRetriedAndWindowHidden() {
         }
     });
     Calls calls;
-    QVERIFY(store::UpgradeSchema(*f.state, calls.hooks()));
+    QVERIFY(store::UpgradeSchema(f.state->store, calls.hooks()));
     f.engine.setFaultHook({});
     QVERIFY(failed);
     QCOMPARE(calls.seen, (QStringList{"show", "hide", "show", "hide", "reload"}));
@@ -147,10 +147,10 @@ void TestUpgrade::failedAttemptRetriedAndWindowHidden() {
 
 void TestUpgrade::lastFailureReported() {
     test::SiteFixture f;
-    f.state->retryLimit = 2;
+    f.state->store.retryLimit = 2;
     QFile::remove(f.file(store::DataDbFile));
     Calls calls;
-    QVERIFY(!store::UpgradeSchema(*f.state, calls.hooks()));
+    QVERIFY(!store::UpgradeSchema(f.state->store, calls.hooks()));
     QCOMPARE(calls.seen, (QStringList{"show", "hide", "show", "hide"}));
     QCOMPARE(keyCount(f, QStringLiteral("V24")), 0);
     QCOMPARE(f.ports.messageBox.shown.size(), 1);

@@ -27,7 +27,8 @@ public:
         check(QStringLiteral("dcode"));
         ++m_log->decodeCalls;
         if (!code.startsWith(QLatin1Char('E')))
-            throw Failure(QStringLiteral("zuvolib"), 13, QStringLiteral("Not a valid code"));
+            throw Failure(QStringLiteral("zuvolib"), automation::NotACodeFailure,
+                          QStringLiteral("Not a valid code"));
         return QString::fromUtf8(QByteArray::fromHex(code.mid(1).toLatin1()));
     }
     void DetUser(const QString&, const QString&, const QString&, const QString&) override {
@@ -78,14 +79,14 @@ SiteFixture::SiteFixture() : registry(QStringLiteral("/nonexistent-plugins")) {
     auto log = host;
     registry.overrideHost([log] { return makeFakeHost(log); });
     state = std::make_unique<addin::AddinState>(ports.ports(), registry, engine);
-    state->programFolder = m_dir.path();
-    state->activePath = m_dir.path();
-    state->backupPath = m_dir.path();
-    state->paths.item[6] = m_dir.path();
-    state->paths.item[4] = m_dir.path() + QStringLiteral("/log");
-    state->user.item[2] = QStringLiteral("jsmith");
-    state->user.item[14] = QStringLiteral("2");
-    state->flags.text[10] = QStringLiteral("MM/dd/yyyy");
+    state->store.folders.programFolder = m_dir.path();
+    state->store.folders.activePath = m_dir.path();
+    state->store.folders.backupPath = m_dir.path();
+    state->console.paths.item[6] = m_dir.path();
+    state->console.paths.item[4] = m_dir.path() + QStringLiteral("/log");
+    state->console.user.item[2] = QStringLiteral("jsmith");
+    state->console.user.item[14] = QStringLiteral("2");
+    state->console.flags.text[10] = QStringLiteral("MM/dd/yyyy");
 }
 
 void SiteFixture::failNth(int n, const QStringList& steps) {

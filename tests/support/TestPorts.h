@@ -144,6 +144,18 @@ private:
     bool m_ended = false;
 };
 
+// Counts how often the busy pointer was shown, and whether it is shown now.
+class CountingBusy final : public platform::BusyIndicator {
+public:
+    void begin() override {
+        ++depth;
+        ++shown;
+    }
+    void end() override { --depth; }
+    int depth = 0;
+    int shown = 0;
+};
+
 struct TestPorts {
     ScriptedMessageBox messageBox;
     ScriptedModalRunner modal;
@@ -156,20 +168,10 @@ struct TestPorts {
     FixedClock clock;
     FakeInstanceLock lock;
     RecordingProcess process;
+    CountingBusy busy;
     platform::Ports ports() {
-        platform::Ports p;
-        p.messageBox = &messageBox;
-        p.modal = &modal;
-        p.clipboard = &clipboard;
-        p.shell = &shell;
-        p.settings = &settings;
-        p.screen = &screen;
-        p.files = &files;
-        p.drives = &drives;
-        p.clock = &clock;
-        p.instanceLock = &lock;
-        p.process = &process;
-        return p;
+        return platform::Ports{messageBox, modal,  clipboard, shell, settings, screen,
+                               files,      drives, clock,     lock,  process,  busy};
     }
 };
 

@@ -4,6 +4,7 @@
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/Pictures.h"
+#include "store/Retry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,8 +14,9 @@
 
 namespace vk::entries {
 
-EntryBrowser::EntryBrowser(addin::AddinState& state, BrowserWidgets widgets, QObject* parent)
-    : QObject(parent), m_state(state), m_w(widgets) {
+EntryBrowser::EntryBrowser(store::StoreContext& store, SelectedEntry& selected, BrowserWidgets widgets,
+                           QObject* parent)
+    : QObject(parent), m_store(store), m_selected(selected), m_w(widgets) {
     // activated: a choice by the user, also of the item already shown.
     connect(m_w.filter, &QComboBox::activated, this, &EntryBrowser::filterChosen);
     connect(m_w.list, &EntryListPanel::itemChosen, this, &EntryBrowser::itemChosen);
@@ -23,7 +25,7 @@ EntryBrowser::EntryBrowser(addin::AddinState& state, BrowserWidgets widgets, QOb
 
 bool EntryBrowser::refillFilter() {
     QStringList items;
-    const bool ok = categories::FillCategoryList(m_state, categories::FilterTarget, items);
+    const bool ok = categories::FillCategoryList(m_store, categories::FilterTarget, items);
     {
         const QSignalBlocker quiet(m_w.filter);
         m_w.filter->clear();
@@ -48,20 +50,21 @@ void EntryBrowser::filterChosen() {
     // The list stays as it is while categories are being edited.
     if (m_categoryEditorShown)
         return;
-    QStringList items;
-    const bool ok = FillEntryList(m_state, m_w.filter->currentText(), items);
-    // Every attempt starts from an empty list and an empty last-change line; after a failure the list
-    // holds what the last attempt had added and the count keeps its value.
-    m_w.list->setItems(items);
+    EntryListing listing;
+    const bool ok = FillEntryList(m_store, m_w.filter->currentText(), listing, m_selected);
+    // After a failure the list is empty and nothing is selected: no half-read list, no stale details.
+    m_w.list->setItems(listing.entries);
     m_w.changeDate->clear();
     m_w.changeAccount->clear();
-    if (ok) {
+    if (ok)
         m_w.count->setText(QString::number(m_w.list->count()));
-        if (m_w.list->count() == 0) {
-            m_w.details->hide();
-            m_w.emptyPanel->show();
-        }
+    if (!ok || m_w.list->count() == 0) {
+        m_w.details->hide();
+        m_w.emptyPanel->show();
+        m_w.privateMarker->hide();
     }
+    if (ok)
+        noticeUnreadable(listing.unreadable);
     if (m_backupShown)
         return;
     // During start-up the window is still hidden: nothing is chosen then.
@@ -78,10 +81,10 @@ void EntryBrowser::showAllCategories() {
     chooseFilter(categories::AllCategories);
 }
 
-void EntryBrowser::itemChosen(const QString& text) {
+void EntryBrowser::itemChosen(qint64 key, const QString& text) {
     if (text.trimmed().isEmpty())
         return;
-    showDetails(text);
+    showDetails(key);
 }
 
 void EntryBrowser::deletePressed(const QString& text) {
@@ -90,13 +93,13 @@ void EntryBrowser::deletePressed(const QString& text) {
     emit deleteRequested(text);
 }
 
-void EntryBrowser::showDetails(const QString& text) {
+void EntryBrowser::showDetails(qint64 key) {
     // The busy picture must be on the screen before the values are decoded.
     m_w.busy->show();
     m_w.busy->repaint();
     m_w.details->hide();
 
-    const bool ok = ShowEntryDetails(m_state, text, m_view);
+    const bool ok = ShowEntryDetails(m_store, key, m_view, m_selected);
     m_w.details->showView(m_view);
     m_w.changeDate->setText(m_view.lastChangeDate);
     m_w.changeAccount->setText(m_view.lastChangeAccount);
@@ -114,6 +117,17 @@ void EntryBrowser::showDetails(const QString& text) {
                                                                       : QStringLiteral("attachments-none")));
     m_w.privateMarker->setVisible(m_view.privateMarker);
     m_w.busy->hide();
+}
+
+void EntryBrowser::noticeUnreadable(int count) {
+    if (count == m_unreadableNoticed)
+        return;
+    m_unreadableNoticed = count;
+    if (count == 0)
+        return;
+    const QString notice = unreadableNotice(count);
+    store::logEvent(m_store, QStringLiteral("WARNING: ") + notice);
+    m_store.messageBox.show(notice, QStringLiteral("Unreadable Entries"), platform::Icon::Exclamation);
 }
 
 void EntryBrowser::selectFirst() {

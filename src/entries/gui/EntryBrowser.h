@@ -5,7 +5,6 @@
 // marker, the last-change line and the attachments button's picture. The widgets belong to the main
 // window; this class only drives them.
 
-#include "addin/AddinState.h"
 #include "entries/EntryStore.h"
 
 #include <QObject>
@@ -39,7 +38,8 @@ class EntryBrowser : public QObject {
     Q_OBJECT
 
 public:
-    EntryBrowser(addin::AddinState& state, BrowserWidgets widgets, QObject* parent = nullptr);
+    EntryBrowser(store::StoreContext& store, SelectedEntry& selected, BrowserWidgets widgets,
+                 QObject* parent = nullptr);
 
     // Refills the filter with " ALL CATEGORIES" and the category names and chooses " ALL CATEGORIES",
     // which fills the entry list. Returns whether the category list could be read.
@@ -51,8 +51,8 @@ public:
     void filterChosen();
     // The show-all button (Command61): back to " ALL CATEGORIES".
     void showAllCategories();
-    // A list item was chosen: shows its details.
-    void itemChosen(const QString& text);
+    // A list item was chosen: shows the details of its entry.
+    void itemChosen(qint64 key, const QString& text);
     // The Delete key in the list.
     void deletePressed(const QString& text);
 
@@ -67,10 +67,14 @@ signals:
     void deleteRequested(const QString& text);
 
 private:
-    void showDetails(const QString& text);
+    void showDetails(qint64 key);
     void selectFirst();
+    // Says once (log line and message box) how many rows are left out because they cannot be read.
+    void noticeUnreadable(int count);
 
-    addin::AddinState& m_state;
+    store::StoreContext& m_store;
+    SelectedEntry& m_selected;
+    int m_unreadableNoticed = 0;
     BrowserWidgets m_w;
     DetailsView m_view;
     bool m_categoryEditorShown = false;

@@ -40,13 +40,17 @@ EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
-            emit itemChosen(m_list->item(row)->text());
+            emit itemChosen(m_list->item(row)->data(Qt::UserRole).toLongLong(), m_list->item(row)->text());
     });
 }
 
-void EntryListPanel::setItems(const QStringList& items) {
+void EntryListPanel::setItems(const QList<ListedEntry>& entries) {
     m_list->clear();
-    m_list->addItems(items);
+    for (const ListedEntry& e : entries) {
+        auto* item = new QListWidgetItem(e.description);
+        item->setData(Qt::UserRole, e.key);
+        m_list->addItem(item);
+    }
 }
 
 QStringList EntryListPanel::items() const {
@@ -63,6 +67,13 @@ int EntryListPanel::count() const {
 QString EntryListPanel::currentText() const {
     const QListWidgetItem* item = m_list->currentItem();
     return item ? item->text() : QString();
+}
+
+std::optional<qint64> EntryListPanel::currentKey() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item)
+        return std::nullopt;
+    return item->data(Qt::UserRole).toLongLong();
 }
 
 int EntryListPanel::lineHeight() const {

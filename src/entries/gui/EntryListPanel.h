@@ -1,10 +1,14 @@
 #pragma once
 
 // Picture4: the frame of the entry list List1. The list is sorted by itself and shows one description
-// per line; it reports a chosen item and the Delete key, and leaves the rules to its controller.
+// per line and carries the key of its entry; it reports a chosen item and the Delete key, and leaves the
+// rules to its controller.
+
+#include "entries/EntryStore.h"
 
 #include <QFrame>
 #include <QStringList>
+#include <optional>
 
 class QListWidget;
 
@@ -18,16 +22,18 @@ public:
 
     QListWidget* list() const { return m_list; }
     // Replaces the items; the list keeps them in ascending order.
-    void setItems(const QStringList& items);
+    void setItems(const QList<ListedEntry>& entries);
     QStringList items() const;
     int count() const;
     QString currentText() const;
+    // The key of the chosen item's entry; nothing when no item is chosen.
+    std::optional<qint64> currentKey() const;
     // The height of one line, in pixels: the list shows whole lines only.
     int lineHeight() const;
 
 signals:
     // An item became the chosen one (by mouse, arrow keys or code).
-    void itemChosen(const QString& text);
+    void itemChosen(qint64 key, const QString& text);
     // The Delete key was pressed in the list.
     void deletePressed(const QString& text);
 

@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <memory>
 
-namespace vk::automation {
+namespace vk::addin {
 
 inline const QString ClsMainService = QStringLiteral("VORASTOR.CLSMAIN");
 inline const QString ClsMainPath = QStringLiteral("/clsMain");
@@ -81,4 +81,4 @@ private:
     bool m_ownsName = false;
 };
 
-} // namespace vk::automation
+} // namespace vk::addin

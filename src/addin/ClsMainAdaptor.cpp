@@ -1,4 +1,4 @@
-#include "automation/ClsMainAdaptor.h"
+#include "addin/ClsMainAdaptor.h"
 
 #include "platform/Failure.h"
 
@@ -8,7 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 
-namespace vk::automation {
+namespace vk::addin {
 
 namespace {
 
@@ -181,4 +181,4 @@ bool ClsMainObject::publish(QDBusConnection connection, bool claimName, QString*
     return true;
 }
 
-} // namespace vk::automation
+} // namespace vk::addin

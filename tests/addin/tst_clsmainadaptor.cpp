@@ -1,6 +1,6 @@
 // clsMain's D-Bus contract, over a private peer-to-peer connection (no bus daemon needed).
 #include "TestPorts.h"
-#include "automation/ClsMainAdaptor.h"
+#include "addin/ClsMainAdaptor.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -11,14 +11,14 @@
 #include <QtTest>
 
 using namespace vk;
-using namespace vk::automation;
+using namespace vk::addin;
 
 namespace {
 
 struct Served {
     test::TestPorts ports;
     store::Engine engine;
-    ComponentRegistry registry{QStringLiteral("/nonexistent-plugins")};
+    automation::ComponentRegistry registry{QStringLiteral("/nonexistent-plugins")};
     addin::AddinState state{ports.ports(), registry, engine};
     QStringList calls; // hooks reached
     addin::ClsMain cls{state, addin::ClsMainHooks{
@@ -139,7 +139,7 @@ private slots:
     void siteAndLocations() {
         call(QStringLiteral("SetOverride"),
              {QStringLiteral(" /srv/Sites/East "), QStringLiteral(" $583917 ")});
-        QCOMPARE(m_served->state.paths.sitePath(), QStringLiteral("/srv/Sites/East"));
+        QCOMPARE(m_served->state.console.paths.sitePath(), QStringLiteral("/srv/Sites/East"));
         QCOMPARE(call(QStringLiteral("DLOC")).arguments().value(0).toString(),
                  QStringLiteral("/srv/Sites/East"));
         const QDBusMessage rrp = call(QStringLiteral("RRP"));
@@ -152,26 +152,26 @@ private slots:
         structure.beginStructure();
         structure << 1 << QStringLiteral("x");
         structure.endStructure();
-        m_served->state.paths.item[3] = QStringLiteral("old3");
+        m_served->state.console.paths.item[3] = QStringLiteral("old3");
         QVariantList paths{
             "p1",     wrapped(QStringLiteral("p2")), QVariant::fromValue(structure), 4, "p5", "p6", "p7",
             " /Site "};
         QCOMPARE(call(QStringLiteral("R_PATH"), {QVariant::fromValue(paths)}).type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(m_served->state.paths.item[2], QStringLiteral("p2"));
-        QCOMPARE(m_served->state.paths.item[3], QStringLiteral("old3"));
-        QCOMPARE(m_served->state.paths.item[4], QStringLiteral("4"));
-        QCOMPARE(m_served->state.paths.sitePath(), QStringLiteral(" /Site "));
+        QCOMPARE(m_served->state.console.paths.item[2], QStringLiteral("p2"));
+        QCOMPARE(m_served->state.console.paths.item[3], QStringLiteral("old3"));
+        QCOMPARE(m_served->state.console.paths.item[4], QStringLiteral("4"));
+        QCOMPARE(m_served->state.console.paths.sitePath(), QStringLiteral(" /Site "));
 
-        m_served->state.flags.byte[5] = 9;
+        m_served->state.console.flags.byte[5] = 9;
         QVariantList flags{
             "f1", "f2", "f3",         "f4",  300, QVariant::fromValue(uchar(1)), wrapped(QStringLiteral("2")),
             "8",  "f9", "MM/dd/yyyy", "Site"};
         call(QStringLiteral("R_FLAG"), {QVariant::fromValue(flags)});
-        QCOMPARE(m_served->state.flags.byte[5], quint8(9));
-        QCOMPARE(m_served->state.flags.byte[6], quint8(1));
-        QCOMPARE(m_served->state.flags.byte[7], quint8(2));
-        QCOMPARE(m_served->state.flags.dateFormat(), QStringLiteral("MM/dd/yyyy"));
+        QCOMPARE(m_served->state.console.flags.byte[5], quint8(9));
+        QCOMPARE(m_served->state.console.flags.byte[6], quint8(1));
+        QCOMPARE(m_served->state.console.flags.byte[7], quint8(2));
+        QCOMPARE(m_served->state.console.flags.dateFormat(), QStringLiteral("MM/dd/yyyy"));
 
         QVariantList user;
         for (int n = 1; n <= 17; ++n)
@@ -179,8 +179,8 @@ private slots:
         user[14] = QStringLiteral("01/31/2015");
         QCOMPARE(call(QStringLiteral("R_USER"), {QVariant::fromValue(user)}).type(),
                  QDBusMessage::ReplyMessage);
-        QCOMPARE(m_served->state.user.date15, QDate(2015, 1, 31).startOfDay());
-        QCOMPARE(m_served->state.user.singleInstanceFlag(), QStringLiteral("u17"));
+        QCOMPARE(m_served->state.console.user.date15, QDate(2015, 1, 31).startOfDay());
+        QCOMPARE(m_served->state.console.user.singleInstanceFlag(), QStringLiteral("u17"));
     }
 
     void rUserFailureIsAnErrorReply() {
@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), ClsMainErrorName);
         QVERIFY2(reply.errorMessage().contains(QStringLiteral("item 15")), qPrintable(reply.errorMessage()));
-        QCOMPARE(m_served->state.user.item[14], QStringLiteral("new14"));
-        QCOMPARE(m_served->state.user.item[16], QString());
+        QCOMPARE(m_served->state.console.user.item[14], QStringLiteral("new14"));
+        QCOMPARE(m_served->state.console.user.item[16], QString());
     }
 
     void dropAnswersAndEnds() {

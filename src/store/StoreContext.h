@@ -1,0 +1,57 @@
+#pragma once
+
+// What every storage operation works with: the ports it reports through, the console component's
+// registry, the engine, the attempt bound and the last failure, who the log lines name, and where the
+// databases lie. It includes nothing above the store; the add-in's ctx holds one.
+
+#include "automation/HostContext.h"
+#include "platform/Ports.h"
+
+#include <QString>
+
+namespace vk::automation {
+class ComponentRegistry;
+}
+
+namespace vk::store {
+
+class Engine;
+
+// The folders of the databases: the program's own, and the active and backup folders the locations
+// resolved ("$APP" already replaced by the program folder).
+struct Folders {
+    QString programFolder;
+    QString activePath;
+    QString backupPath;
+};
+
+struct StoreContext {
+    StoreContext(platform::MessageBox& box, platform::BusyIndicator& busyIndicator, platform::Clock& clk,
+                 automation::ComponentRegistry& registry, Engine& eng, const automation::HostContext& host)
+        : messageBox(box), busy(busyIndicator), clock(clk), components(registry), engine(eng), console(host) {
+    }
+    StoreContext(const StoreContext&) = delete;
+    StoreContext& operator=(const StoreContext&) = delete;
+    StoreContext(StoreContext&&) = delete;
+    StoreContext& operator=(StoreContext&&) = delete;
+    ~StoreContext() = default;
+
+    platform::MessageBox& messageBox;
+    platform::BusyIndicator& busy;
+    platform::Clock& clock;
+    automation::ComponentRegistry& components;
+    Engine& engine;
+    // The console's paths, user and flags: the site folder, the log's folder and account, the date picture.
+    const automation::HostContext& console;
+
+    qint16 retryLimit = 0;
+    QString lastError;
+    // The name the log lines end with, in parentheses.
+    QString logIdentity = QStringLiteral("Vorakeep");
+    Folders folders;
+
+    bool siteSet() const { return console.paths.siteSet(); }
+    const QString& sitePath() const { return console.paths.sitePath(); }
+};
+
+} // namespace vk::store
