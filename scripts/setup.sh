@@ -8,7 +8,7 @@ packages=(
   libsqlcipher-dev libsodium-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11
   fonts-dejavu-core fonts-liberation
-  desktop-file-utils
+  dpkg-dev desktop-file-utils
 )
 
 missing=()
