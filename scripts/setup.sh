@@ -8,6 +8,7 @@ packages=(
   libsqlcipher-dev libsodium-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11
   fonts-dejavu-core fonts-liberation
+  dpkg-dev desktop-file-utils
 )
 
 missing=()
