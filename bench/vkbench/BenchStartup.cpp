@@ -44,6 +44,7 @@ int runStartup(int argc, char** argv, const QString& site, const QElapsedTimer& 
     ports.process = &process;
 
     automation::ComponentRegistry registry;
+    registry.setHostSite(site); // the console component serves the site: it uses the site's key
     store::Engine engine;
     addin::AddinState state(ports, registry, engine);
     state.programFolder = store::programFolderOf(QCoreApplication::applicationDirPath());

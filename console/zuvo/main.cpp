@@ -1,6 +1,7 @@
 // zuvo: the console stand-in's launcher.
 //
 //   zuvo site create DIR [--demo]
+//   zuvo site seal DIR
 //   zuvo start --site DIR --user NAME [--alert TEXT]
 //   zuvo call METHOD [ARG...]
 //   zuvo inbox --site DIR --user NAME
@@ -26,6 +27,7 @@ namespace zuvo {
 namespace {
 
 const QString Usage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+                                     "       zuvo site seal DIR\n"
                                      "       zuvo start --site DIR --user NAME [--alert TEXT]\n"
                                      "       zuvo call METHOD [ARG...]\n"
                                      "       zuvo inbox --site DIR --user NAME\n");
@@ -76,6 +78,15 @@ int siteCreate(const QStringList& args) {
     const auto opts = options(args.mid(1), {}, {QStringLiteral("--demo")});
     vk::store::Engine engine;
     createSite(engine, args.first(), opts.contains(QStringLiteral("--demo")));
+    return 0;
+}
+
+int siteSeal(const QStringList& args) {
+    if (args.isEmpty())
+        throw usage(QStringLiteral("site seal needs a folder"));
+    options(args.mid(1), {}, {});
+    vk::store::Engine engine;
+    QTextStream(stdout) << sealSite(engine, args.first()) << '\n';
     return 0;
 }
 
@@ -241,9 +252,12 @@ int inbox(const QStringList& args) {
 int run(const QStringList& all) {
     const QString command = all.value(0);
     if (command == QLatin1String("site")) {
-        if (all.value(1) != QLatin1String("create"))
-            throw usage(QStringLiteral("the only site command is 'site create'"));
-        return siteCreate(all.mid(2));
+        const QString what = all.value(1);
+        if (what == QLatin1String("create"))
+            return siteCreate(all.mid(2));
+        if (what == QLatin1String("seal"))
+            return siteSeal(all.mid(2));
+        throw usage(QStringLiteral("the site commands are 'site create' and 'site seal'"));
     }
     if (command == QLatin1String("start"))
         return start(all, all.mid(1));
