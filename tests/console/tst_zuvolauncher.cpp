@@ -321,6 +321,54 @@ private slots:
         }
     }
 
+    void help_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("usage");
+        const QString all = QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n"
+                                           "       zuvo start");
+        const QString site =
+            QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n\n");
+        const QString create = QStringLiteral("usage: zuvo site create DIR [--demo]\n\n");
+        QTest::newRow("zuvo --help") << QStringList{QStringLiteral("--help")} << all;
+        QTest::newRow("zuvo -h") << QStringList{QStringLiteral("-h")} << all;
+        QTest::newRow("zuvo help") << QStringList{QStringLiteral("help")} << all;
+        QTest::newRow("site") << QStringList{QStringLiteral("site"), QStringLiteral("--help")} << site;
+        QTest::newRow("site create") << QStringList{QStringLiteral("site"), QStringLiteral("create"),
+                                                    QStringLiteral("--help")}
+                                     << create;
+        QTest::newRow("site create, after the folder")
+            << QStringList{QStringLiteral("site"), QStringLiteral("create"),
+                           m_dir.filePath(QStringLiteral("not made")), QStringLiteral("--help")}
+            << create;
+        QTest::newRow("site seal") << QStringList{QStringLiteral("site"), QStringLiteral("seal"),
+                                                  QStringLiteral("-h")}
+                                   << QStringLiteral("usage: zuvo site seal DIR\n\n");
+        QTest::newRow("start") << QStringList{QStringLiteral("start"), QStringLiteral("--help")}
+                               << QStringLiteral(
+                                      "usage: zuvo start --site DIR --user NAME [--alert TEXT]\n\n");
+        QTest::newRow("start, after an option")
+            << QStringList{QStringLiteral("start"), QStringLiteral("--site"), m_dir.path(),
+                           QStringLiteral("--help")}
+            << QStringLiteral("usage: zuvo start --site DIR --user NAME [--alert TEXT]\n\n");
+        QTest::newRow("call") << QStringList{QStringLiteral("call"), QStringLiteral("--help")}
+                              << QStringLiteral("usage: zuvo call METHOD [ARG...]\n\n");
+        QTest::newRow("inbox") << QStringList{QStringLiteral("inbox"), QStringLiteral("--help")}
+                               << QStringLiteral("usage: zuvo inbox --site DIR --user NAME\n\n");
+    }
+
+    // Usage goes to standard output with exit code 0, and nothing else is done: no site, no bus.
+    void help() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, usage);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        const Run r = runZuvo(args, env);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(usage), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("not made"))));
+    }
+
     void startNeedsAKnownAccount_data() {
         QTest::addColumn<bool>("site");
         QTest::addColumn<QString>("user");
