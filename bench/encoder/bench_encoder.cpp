@@ -5,7 +5,10 @@
 #include "ConsoleFiles.h"
 #include "ConsoleKey.h"
 #include "FieldCodec.h"
+#include "SiteKey.h"
 #include "automation/ComponentRegistry.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,14 +16,15 @@
 
 namespace {
 
+// A site as far as its key goes: the system database with the key's check value, and the key.
 struct Setup {
     QTemporaryDir dir;
-    QString keyFile;
+    vk::store::Engine engine;
     vk::automation::ComponentRegistry registry{QStringLiteral(VK_PLUGIN_DIR)};
     Setup() {
-        keyFile = dir.filePath(zuvo::KeyFileName);
-        zuvo::createKeyFile(keyFile);
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(keyFile));
+        vk::store::createHostSystemDb(engine, dir.path());
+        zuvo::createSiteKey(engine, dir.path());
+        registry.setHostSite(dir.path());
     }
 };
 
@@ -58,7 +62,7 @@ void BM_PluginDecode(benchmark::State& state) {
 }
 
 void BM_CodecDecode(benchmark::State& state) {
-    zuvo::FieldCodec codec(zuvo::loadKey(setup().keyFile));
+    zuvo::FieldCodec codec(zuvo::loadSiteKey(setup().engine, setup().dir.path()));
     const QString code = codec.encode(field(static_cast<int>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(codec.decode(code));
@@ -66,7 +70,8 @@ void BM_CodecDecode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// A new instance and its first decode: the key-file lookup and the shared key.
+// A new instance and its first decode: the look at the key file and the system database, and the
+// shared key.
 void BM_FreshComponentFirstDecode(benchmark::State& state) {
     const QString code = setup().registry.createHost()->ecode(field(10));
     for (auto _ : state) {

@@ -27,6 +27,7 @@ int runStartup(int argc, char** argv, const QString& site, const QElapsedTimer& 
     QApplication app(argc, argv);
     BenchPorts ports;
     automation::ComponentRegistry registry;
+    registry.setHostSite(site); // the console component serves the site: it uses the site's key
     store::Engine engine;
     addin::AddinState state(ports.ports(), registry, engine);
     state.store.folders.programFolder = store::programFolderOf(QCoreApplication::applicationDirPath());

@@ -84,7 +84,6 @@ int populate(addin::AddinState& state, int n) {
 int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
-    // The console component finds its key beside the site unless told otherwise.
     const QStringList args = [&] {
         QStringList a;
         for (int i = 1; i < argc; ++i)
@@ -95,8 +94,6 @@ int main(int argc, char** argv) {
         return usage();
     const QString command = args[0];
     const QString site = QFileInfo(args[1]).absoluteFilePath();
-    if (qEnvironmentVariableIsEmpty("ZUVO_KEY_FILE"))
-        qputenv("ZUVO_KEY_FILE", QFile::encodeName(store::joinPath(site, QStringLiteral("zuvo.key"))));
 
     if (command == QStringLiteral("startup"))
         return vkbench::runStartup(argc, argv, site, timer);
@@ -104,6 +101,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     vkbench::BenchPorts ports;
     automation::ComponentRegistry registry;
+    // The console component serves the site: it uses the site's key.
+    registry.setHostSite(site);
     store::Engine engine;
     addin::AddinState state(ports.ports(), registry, engine);
     state.store.folders.programFolder = site;

@@ -23,16 +23,6 @@ void setSiteFolderSetting(const QString& folder) {
     settings.sync();
 }
 
-QString keyFilePath() {
-    const QString fromEnvironment = qEnvironmentVariable(KeyFileVariable);
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString site = siteFolderSetting();
-    if (site.isEmpty())
-        return {};
-    return vk::store::joinPath(site, KeyFileName);
-}
-
 const QStringList& companyKeys() {
     static const QStringList keys = {
         QStringLiteral("Company/Name"),      QStringLiteral("Company/Address1"),

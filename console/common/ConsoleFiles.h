@@ -14,17 +14,11 @@ inline const QString LogFolderName = QStringLiteral("log");
 inline const QString HelpFolderName = QStringLiteral("helpVK");
 inline const QString CompanyFileName = QStringLiteral("company.ini");
 
-// Overrides the key file for every component of the process (and of the processes it starts).
-inline constexpr char KeyFileVariable[] = "ZUVO_KEY_FILE";
-
 // The per-user setting that names the site this user works on: QSettings organisation "ZuvoConsole",
-// application "Console", key "SiteFolder". `zuvo site create` and `zuvo start` write it.
+// application "Console", key "SiteFolder". `zuvo site create` and `zuvo start` write it. It names the
+// equipment component's default site; the console component never takes its key from it.
 QString siteFolderSetting();
 void setSiteFolderSetting(const QString& folder);
-
-// The key file of the console component: $ZUVO_KEY_FILE when set and not empty, else "zuvo.key" in the
-// site folder setting; empty when neither is known.
-QString keyFilePath();
 
 // Keys of the company file (an INI file in the company folder), in the order the component numbers
 // them: compinfo 1..9 and gSupport 1..4.

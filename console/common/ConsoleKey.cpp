@@ -3,11 +3,9 @@
 #include "platform/Failure.h"
 
 #include <QFile>
-#include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,21 +21,6 @@ vk::Failure keyFailure(const QString& path, const QString& why) {
 
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A key file is known by where it lies and which file it is: a site made again at the same place gets
-// a new key, and its components must not keep using the old one.
-struct CachedKey {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-    std::shared_ptr<const ConsoleKey> key;
-};
-
-bool sameFile(const CachedKey& c, const struct stat& st) {
-    return c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
-           c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 class FileDescriptor {
@@ -97,14 +80,18 @@ ConsoleKey::~ConsoleKey() {
     sodium_free(m_bytes);
 } // wipes before it frees
 
-std::shared_ptr<const ConsoleKey> loadKey(const QString& path) {
-    if (path.isEmpty())
-        throw vk::Failure(
-            FailureSource, KeyUnavailable,
-            QStringLiteral("No console key is known: set ZUVO_KEY_FILE or create a site with zuvo"));
+FileIdentity FileIdentity::of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+}
+
+KeyFileContents readKeyFile(const QString& path) {
     if (sodium_init() < 0)
         throw keyFailure(path, QStringLiteral("the cryptographic library could not be initialised"));
-
     const QByteArray name = QFile::encodeName(path);
     FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -112,25 +99,19 @@ std::shared_ptr<const ConsoleKey> loadKey(const QString& path) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw keyFailure(path, systemError(errno));
-
-    static std::mutex lock;
-    static QHash<QString, CachedKey> cache;
-    const std::lock_guard guard(lock);
-    const auto it = cache.constFind(path);
-    if (it != cache.constEnd() && sameFile(*it, st))
-        return it->key;
-
+    KeyFileContents contents;
+    contents.identity = FileIdentity::of(st);
     if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(ConsoleKey::Size))
-        throw keyFailure(path, QStringLiteral("it does not hold a key"));
+        return contents;
     auto key = std::make_shared<ConsoleKey>();
     if (!readAll(fd.get(), key->data(), ConsoleKey::Size))
-        throw keyFailure(path, QStringLiteral("it is too short"));
+        return contents; // cut short while it was read
     sodium_mprotect_readonly(key->data());
-    cache.insert(path, CachedKey{st.st_dev, st.st_ino, st.st_size, st.st_mtim, key});
-    return key;
+    contents.key = std::move(key);
+    return contents;
 }
 
-void createKeyFile(const QString& path) {
+std::shared_ptr<const ConsoleKey> createKeyFile(const QString& path) {
     if (sodium_init() < 0)
         throw vk::Failure(FailureSource, CannotWrite,
                           QStringLiteral("The cryptographic library could not be initialised"));
@@ -149,9 +130,9 @@ void createKeyFile(const QString& path) {
             FailureSource, CannotWrite,
             QStringLiteral("The console key '%1' could not be created: %2").arg(path, systemError(error)));
     }
-    ConsoleKey key;
-    randombytes_buf(key.data(), ConsoleKey::Size);
-    const bool written = writeAll(fd.get(), key.data(), ConsoleKey::Size) && ::fsync(fd.get()) == 0;
+    auto key = std::make_shared<ConsoleKey>();
+    randombytes_buf(key->data(), ConsoleKey::Size);
+    const bool written = writeAll(fd.get(), key->data(), ConsoleKey::Size) && ::fsync(fd.get()) == 0;
     const int error = errno;
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed) {
@@ -160,6 +141,8 @@ void createKeyFile(const QString& path) {
             FailureSource, CannotWrite,
             QStringLiteral("The console key '%1' could not be written: %2").arg(path, systemError(error)));
     }
+    sodium_mprotect_readonly(key->data());
+    return key;
 }
 
 } // namespace zuvo

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <sys/stat.h>
 
 namespace zuvo {
 
@@ -18,7 +19,9 @@ enum FailureNumber {
     BadArgument = 1005,
     NoWindows = 1006, // a window was asked for in a process without a window system
     CannotWrite = 1007,
-    CannotOpen = 1008, // no program could open an address
+    CannotOpen = 1008,   // no program could open an address
+    KeyMismatch = 1009,  // a key file that does not belong to its site: replaced, altered, cut short
+    KeyUnchecked = 1010, // a site that keeps no check value of its key, so no key can be trusted
 };
 
 class ConsoleKey {
@@ -37,13 +40,29 @@ private:
     unsigned char* m_bytes; // guarded memory, wiped on release
 };
 
-// The key of a file, read once per process: later calls for the same path share it until the file is
-// replaced (another inode, size or modification time). Throws vk::Failure (KeyUnavailable) when the file
-// cannot be read or does not hold exactly one key.
-std::shared_ptr<const ConsoleKey> loadKey(const QString& path);
+// Which file a key was read from: a file put in its place, or written to since, is another file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
 
-// Writes a new random key into a new file with mode 0600; throws vk::Failure when the file exists or
-// cannot be written (a partly written file is removed).
-void createKeyFile(const QString& path);
+    static FileIdentity of(const struct stat& st);
+    bool operator==(const FileIdentity& other) const;
+};
+
+// A key file as it was read: the key, or, when the file holds anything but exactly one key, no key.
+struct KeyFileContents {
+    std::shared_ptr<const ConsoleKey> key; // null: the file is not a regular file of exactly Size bytes
+    FileIdentity identity;
+};
+
+// Reads a key file without judging it; throws vk::Failure (KeyUnavailable) only when the file cannot
+// be opened or read.
+KeyFileContents readKeyFile(const QString& path);
+
+// Writes a new random key into a new file with mode 0600 and returns it; throws vk::Failure when the
+// file exists or cannot be written (a partly written file is removed).
+std::shared_ptr<const ConsoleKey> createKeyFile(const QString& path);
 
 } // namespace zuvo

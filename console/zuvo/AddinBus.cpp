@@ -8,12 +8,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,8 +31,29 @@ bool processAlive(qint64 pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// Without XDG_RUNTIME_DIR (a console login, a container) the bus and the add-in would each fall back on
+// a folder of their own choosing; give them the one Qt falls back on, made private to this user.
+void ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const uid_t uid = ::getuid();
+    const passwd* pw = ::getpwuid(uid);
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + user);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return;
+    struct stat st {};
+    // Only a real folder of this user will do (not a link, not another user's); it is made private.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid)
+        return;
+    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+}
+
 [[noreturn]] void runUnderOwnBus(const QStringList& arguments) {
     qputenv(PrivateBusVariable, "1");
+    ensureRuntimeFolder();
     QStringList command = {QStringLiteral("dbus-run-session")};
     // A build carries a bus configuration that can start the add-in on demand; use it when it is there.
     const QString config =
@@ -86,8 +110,17 @@ void AddinBus::ensureRunning() {
     if (!QFileInfo(program).isExecutable())
         throw CommandError{
             QStringLiteral("The add-in is not running and '%1' cannot be started").arg(program)};
+    ensureRuntimeFolder();
+    // The add-in outlives this launcher: it must not hold the caller's streams, or a caller reading this
+    // launcher's output (a shell's $(...)) would wait for the add-in to end.
+    QProcess addin;
+    addin.setProgram(program);
+    addin.setArguments({QStringLiteral("--automation")});
+    addin.setStandardInputFile(QProcess::nullDevice());
+    addin.setStandardOutputFile(QProcess::nullDevice());
+    addin.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {QStringLiteral("--automation")}, QString(), &pid))
+    if (!addin.startDetached(&pid))
         throw CommandError{QStringLiteral("'%1 --automation' could not be started").arg(program)};
     const QDeadlineTimer deadline(StartWaitMs);
     while (!isRunning()) {

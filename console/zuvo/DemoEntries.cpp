@@ -1,6 +1,7 @@
 #include "DemoEntries.h"
 
 #include "FieldCodec.h"
+#include "SiteKey.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
@@ -72,8 +73,8 @@ QString entryStamp(const QDateTime& at) {
                              t.minute(), t.second(), t.hour() < 12 ? "am" : "pm");
 }
 
-void writeDemoEntries(vk::store::Engine& engine, const QString& folder, const QString& keyFile) {
-    FieldCodec codec(loadKey(keyFile));
+void writeDemoEntries(vk::store::Engine& engine, const QString& folder) {
+    FieldCodec codec(loadSiteKey(engine, folder));
     vk::store::Database db(engine, vk::store::joinPath(folder, vk::store::DataDbFile));
     const QDateTime now = QDateTime::currentDateTime();
     int age = 0;

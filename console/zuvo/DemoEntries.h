@@ -27,6 +27,6 @@ QString entryStamp(const QDateTime& at);
 
 // Inserts the samples into the site's data database, every value encoded with the site's key exactly
 // as the add-in stores an entry.
-void writeDemoEntries(vk::store::Engine& engine, const QString& folder, const QString& keyFile);
+void writeDemoEntries(vk::store::Engine& engine, const QString& folder);
 
 } // namespace zuvo

@@ -2,8 +2,9 @@
 
 #include "CommandError.h"
 #include "ConsoleFiles.h"
-#include "ConsoleKey.h"
 #include "DemoEntries.h"
+#include "FieldCodec.h"
+#include "SiteKey.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
 
@@ -131,8 +132,9 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
     const QString logFolder = joinPath(folder, LogFolderName);
     const bool madeLogFolder = !QFileInfo::exists(logFolder);
     try {
-        createKeyFile(joinPath(folder, KeyFileName));
         vk::store::createHostSystemDb(engine, folder);
+        // The key and its check value in the system database, before anything is encoded with it.
+        createSiteKey(engine, folder);
         vk::store::createHostUserDb(engine, folder, siteAccounts());
         writeCompanyFile(folder);
         if (!QDir().mkpath(logFolder))
@@ -142,7 +144,7 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
         vk::store::createEquipmentDb(engine, folder, siteEquipment());
         copyHelpDocuments(folder);
         if (demo)
-            writeDemoEntries(engine, folder, joinPath(folder, KeyFileName));
+            writeDemoEntries(engine, folder);
     } catch (...) {
         // None of these files was there before (holdsSite): take back all of them.
         for (const QString& name : siteFiles())
@@ -191,6 +193,77 @@ Account findAccount(vk::store::Engine& engine, const QString& folderArg, const Q
     if (similar.size() == 1)
         return similar.first();
     throw CommandError{QStringLiteral("There is no account '%1' in '%2'").arg(name, folderArg)};
+}
+
+namespace {
+
+// Entries of the add-in's data file beside the console's that seal looks at: enough to tell the site's
+// key from another, few enough to stay quick on a large site.
+constexpr int SealSampleRows = 50;
+
+// True when key opens the entries stored in the site's data file (or there are none to open).
+bool opensStoredEntries(vk::store::Engine& engine, const QString& folder,
+                        std::shared_ptr<const ConsoleKey> key, int* looked) {
+    *looked = 0;
+    const QString dataFile = joinPath(folder, vk::store::DataDbFile);
+    if (!QFileInfo(dataFile).isFile())
+        return true;
+    FieldCodec codec(std::move(key));
+    vk::store::Database db(engine, dataFile);
+    if (!db.hasTable(QStringLiteral("PDF")))
+        return true;
+    // Every entry has an encoded category and owner; either tells the key.
+    auto rs = db.openRecordset(QStringLiteral("Select sCat, dtLB from PDF"));
+    bool opens = true;
+    for (; !rs.eof() && *looked < SealSampleRows && opens; rs.moveNext()) {
+        ++*looked;
+        for (int i = 0; i < 2 && opens; ++i) {
+            const QString code = rs.field(i).toString();
+            if (code.isEmpty())
+                continue;
+            try {
+                codec.decode(code);
+            } catch (const vk::Failure&) {
+                opens = false;
+            }
+        }
+    }
+    rs.close();
+    db.close();
+    return opens;
+}
+
+} // namespace
+
+QString sealSite(vk::store::Engine& engine, const QString& folderArg) {
+    const QString folder = siteFolderOf(folderArg);
+    if (!QFileInfo(joinPath(folder, vk::store::HostSystemDbFile)).isFile())
+        throw CommandError{
+            QStringLiteral("'%1' holds no site (no %2)").arg(folderArg, vk::store::HostSystemDbFile)};
+    const QString keyPath = joinPath(folder, KeyFileName);
+    const KeyFileContents file = readKeyFile(keyPath);
+    if (!file.key)
+        throw CommandError{QStringLiteral("'%1' does not hold a key; nothing was changed").arg(keyPath)};
+
+    const StoredKeyCheck stored = readKeyCheck(engine, folder);
+    if (stored.state == StoredKeyCheck::Present) {
+        if (stored.value.toLower() == keyCheckOf(*file.key))
+            return QStringLiteral("The site in '%1' keeps the check value of its key already").arg(folder);
+        // Never over a check value: the key is the one that is wrong.
+        throw CommandError{QStringLiteral("The key file '%1' does not belong to the site in '%2': the site "
+                                          "keeps the check value of another key; nothing was changed")
+                               .arg(keyPath, folder)};
+    }
+    int looked = 0;
+    if (!opensStoredEntries(engine, folder, file.key, &looked))
+        throw CommandError{QStringLiteral("The key file '%1' does not open the entries stored in '%2', so "
+                                          "it is not the site's key; nothing was changed")
+                               .arg(keyPath, joinPath(folder, vk::store::DataDbFile))};
+    writeKeyCheck(engine, folder, *file.key);
+    return looked > 0 ? QStringLiteral("The check value of the key was recorded: the key opens the site's "
+                                       "entries")
+                      : QStringLiteral("The check value of the key was recorded: the site holds no "
+                                       "entries yet");
 }
 
 } // namespace zuvo

@@ -26,6 +26,11 @@ bool holdsSite(const QString& folder);
 // already; on any other failure removes what it made and throws. Writes the site folder setting.
 void createSite(vk::store::Engine& engine, const QString& folder, bool demo);
 
+// Records the check value of the key of a site that keeps none (made before sites kept one, or lost it).
+// The key must open the entries already stored in the site's data file, so a wrong key is never made
+// the site's. Refuses (CommandError) a site whose check value belongs to another key. Returns what it did.
+QString sealSite(vk::store::Engine& engine, const QString& folder);
+
 // An account of the site's user database.
 struct Account {
     QString name, password, role, title, number, email;

@@ -1,6 +1,7 @@
 // zuvo: the console stand-in's launcher.
 //
 //   zuvo site create DIR [--demo]
+//   zuvo site seal DIR
 //   zuvo start --site DIR --user NAME [--alert TEXT]
 //   zuvo call METHOD [ARG...]
 //   zuvo inbox --site DIR --user NAME
@@ -26,19 +27,76 @@ namespace zuvo {
 namespace {
 
 const QString Usage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+                                     "       zuvo site seal DIR\n"
                                      "       zuvo start --site DIR --user NAME [--alert TEXT]\n"
                                      "       zuvo call METHOD [ARG...]\n"
-                                     "       zuvo inbox --site DIR --user NAME\n");
+                                     "       zuvo inbox --site DIR --user NAME\n"
+                                     "       zuvo COMMAND --help\n");
+
+const QString SiteCreateUsage =
+    QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+                   "\n"
+                   "Makes a site in DIR (created when missing): the console's databases, its key and the\n"
+                   "key's check value, the company file, the log folder, the add-in's databases and the\n"
+                   "equipment database. --demo adds sample entries. Refuses a folder that holds any file of\n"
+                   "a site. Records DIR as this user's site.\n");
+
+const QString SiteSealUsage =
+    QStringLiteral("usage: zuvo site seal DIR\n"
+                   "\n"
+                   "Records the check value of the key of a site that keeps none (made before sites kept\n"
+                   "one). The key must open the entries the site holds already; a site that keeps the\n"
+                   "check value of another key is refused. Nothing else is changed.\n");
+
+const QString SiteUsage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+                                         "       zuvo site seal DIR\n"
+                                         "\n"
+                                         "  create  makes a new site in DIR\n"
+                                         "  seal    records the check value of the key of an older site\n"
+                                         "\n"
+                                         "zuvo site create --help and zuvo site seal --help tell more.\n");
+
+const QString StartUsage =
+    QStringLiteral("usage: zuvo start --site DIR --user NAME [--alert TEXT]\n"
+                   "\n"
+                   "Signs NAME in to the site in DIR, hands the user's context to the add-in over the\n"
+                   "session bus (starting the add-in when it is not running) and tells it to start, or to\n"
+                   "show the alert TEXT. Returns when the add-in ends.\n");
+
+const QString CallUsage =
+    QStringLiteral("usage: zuvo call METHOD [ARG...]\n"
+                   "\n"
+                   "Calls one operation of the add-in's clsMain and prints its result: a text as it is, a\n"
+                   "collection one item a line, a number in decimal. Arguments are texts; for R_PATH,\n"
+                   "R_USER and R_FLAG all of them form the one collection. Starts the add-in when it is\n"
+                   "not running.\n");
+
+const QString InboxUsage =
+    QStringLiteral("usage: zuvo inbox --site DIR --user NAME\n"
+                   "\n"
+                   "Lists the alerts delivered to NAME and the reminders NAME made, oldest first.\n");
+
+// A request for a command's usage: printed to standard output, exit code 0.
+struct HelpRequest {
+    QString text;
+};
+
+bool isHelp(const QString& arg) {
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
 
 CommandError usage(const QString& why) {
     return CommandError{why + QLatin1Char('\n') + Usage, 2};
 }
 
 // "--name VALUE" or "--name=VALUE" for the valued options, "--name" for the flags.
-QHash<QString, QString> options(const QStringList& args, const QStringList& valued,
-                                const QStringList& flags) {
+// "--help" or "-h" where an option may stand asks for help.
+QHash<QString, QString> options(const QStringList& args, const QStringList& valued, const QStringList& flags,
+                                const QString& help) {
     QHash<QString, QString> found;
     for (qsizetype i = 0; i < args.size(); ++i) {
+        if (isHelp(args.at(i)))
+            throw HelpRequest{help};
         QString name = args.at(i);
         QString value;
         const qsizetype eq = name.indexOf(QLatin1Char('='));
@@ -71,17 +129,31 @@ QString required(const QHash<QString, QString>& opts, const QString& name) {
 }
 
 int siteCreate(const QStringList& args) {
+    if (!args.isEmpty() && isHelp(args.first()))
+        throw HelpRequest{SiteCreateUsage};
     if (args.isEmpty())
         throw usage(QStringLiteral("site create needs a folder"));
-    const auto opts = options(args.mid(1), {}, {QStringLiteral("--demo")});
+    const auto opts = options(args.mid(1), {}, {QStringLiteral("--demo")}, SiteCreateUsage);
     vk::store::Engine engine;
     createSite(engine, args.first(), opts.contains(QStringLiteral("--demo")));
     return 0;
 }
 
+int siteSeal(const QStringList& args) {
+    if (!args.isEmpty() && isHelp(args.first()))
+        throw HelpRequest{SiteSealUsage};
+    if (args.isEmpty())
+        throw usage(QStringLiteral("site seal needs a folder"));
+    options(args.mid(1), {}, {}, SiteSealUsage);
+    vk::store::Engine engine;
+    QTextStream(stdout) << sealSite(engine, args.first()) << '\n';
+    return 0;
+}
+
 int start(const QStringList& all, const QStringList& args) {
     const auto opts =
-        options(args, {QStringLiteral("--site"), QStringLiteral("--user"), QStringLiteral("--alert")}, {});
+        options(args, {QStringLiteral("--site"), QStringLiteral("--user"), QStringLiteral("--alert")}, {},
+                StartUsage);
     const QString folder = siteFolderOf(required(opts, QStringLiteral("--site")));
     Account account;
     {
@@ -184,6 +256,9 @@ void print(QTextStream& out, const QVariant& v) {
 }
 
 int call(const QStringList& all, const QStringList& args) {
+    // Only in the method's place: the arguments after it are texts for the add-in.
+    if (!args.isEmpty() && isHelp(args.first()))
+        throw HelpRequest{CallUsage};
     if (args.isEmpty())
         throw usage(QStringLiteral("call needs a method"));
     const QString method = args.first();
@@ -209,15 +284,16 @@ int call(const QStringList& all, const QStringList& args) {
         print(out, r);
     out.flush();
 
-    // On a bus of its own the add-in cannot be reached again once this launcher ends: let a window it
-    // opened run to its end, and end it otherwise.
+    // On a bus of its own the add-in cannot be reached again once this launcher ends: let the window
+    // that start-up opens run to its end, and end the add-in otherwise. eqView answers 1 whether or not
+    // it shows a screen; the add-in is left to its own rule there: it ends with the bus unless a window
+    // of its is open.
     if (onPrivateBus() && method != QLatin1String("Drop") && addin.isRunning()) {
         const bool opensWindow =
-            method == QLatin1String("M_Execute") || method == QLatin1String("M_ExecAlert") ||
-            (method == QLatin1String("eqView") && !results.isEmpty() && results.first().toInt() != 0);
+            method == QLatin1String("M_Execute") || method == QLatin1String("M_ExecAlert");
         if (opensWindow) {
             addin.waitUntilEnded();
-        } else {
+        } else if (method != QLatin1String("eqView")) {
             try {
                 addin.call(QStringLiteral("Drop"));
             } catch (const CommandError&) {
@@ -229,7 +305,7 @@ int call(const QStringList& all, const QStringList& args) {
 }
 
 int inbox(const QStringList& args) {
-    const auto opts = options(args, {QStringLiteral("--site"), QStringLiteral("--user")}, {});
+    const auto opts = options(args, {QStringLiteral("--site"), QStringLiteral("--user")}, {}, InboxUsage);
     const QString folder = siteFolderOf(required(opts, QStringLiteral("--site")));
     vk::store::Engine engine;
     const Account account = findAccount(engine, folder, required(opts, QStringLiteral("--user")));
@@ -241,9 +317,14 @@ int inbox(const QStringList& args) {
 int run(const QStringList& all) {
     const QString command = all.value(0);
     if (command == QLatin1String("site")) {
-        if (all.value(1) != QLatin1String("create"))
-            throw usage(QStringLiteral("the only site command is 'site create'"));
-        return siteCreate(all.mid(2));
+        const QString what = all.value(1);
+        if (isHelp(what))
+            throw HelpRequest{SiteUsage};
+        if (what == QLatin1String("create"))
+            return siteCreate(all.mid(2));
+        if (what == QLatin1String("seal"))
+            return siteSeal(all.mid(2));
+        throw usage(QStringLiteral("the site commands are 'site create' and 'site seal'"));
     }
     if (command == QLatin1String("start"))
         return start(all, all.mid(1));
@@ -251,11 +332,8 @@ int run(const QStringList& all) {
         return call(all, all.mid(1));
     if (command == QLatin1String("inbox"))
         return inbox(all.mid(1));
-    if (command == QLatin1String("help") || command == QLatin1String("--help") ||
-        command == QLatin1String("-h")) {
-        QTextStream(stdout) << Usage;
-        return 0;
-    }
+    if (command == QLatin1String("help") || isHelp(command))
+        throw HelpRequest{Usage};
     throw usage(command.isEmpty() ? QStringLiteral("no command given")
                                   : QStringLiteral("unknown command '%1'").arg(command));
 }
@@ -268,6 +346,9 @@ int main(int argc, char* argv[]) {
     QTextStream err(stderr);
     try {
         return zuvo::run(app.arguments().mid(1));
+    } catch (const zuvo::HelpRequest& help) {
+        QTextStream(stdout) << help.text;
+        return 0;
     } catch (const zuvo::CommandError& e) {
         err << "zuvo: " << e.message << (e.message.endsWith(QLatin1Char('\n')) ? "" : "\n");
         return e.exitCode;

@@ -2,6 +2,7 @@
 
 #include "CalendarWindow.h"
 #include "ConsoleFiles.h"
+#include "SiteKey.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
@@ -53,7 +54,7 @@ void requireWindows() {
 
 FieldCodec& ZuvoComponent::codec() {
     if (!m_codec)
-        m_codec = std::make_unique<FieldCodec>(loadKey(keyFilePath()));
+        m_codec = std::make_unique<FieldCodec>(loadSiteKey(engine(), m_site));
     return *m_codec;
 }
 

@@ -8,13 +8,17 @@
 
 namespace zuvo {
 
-// One instance of the console component. Creating one is cheap: the console key is looked up on the
-// first ecode/dcode and shared by every instance of the process.
+// One instance of the console component, serving one site: the folder of the console's system
+// database, fixed when the instance is made. Creating one is cheap: the site's key is read and checked
+// against the site's check value on the first ecode/dcode, and shared by every instance of the process
+// that serves the same site. Nothing else (the user's settings included) decides which key is used.
 //
 // Folders: writeLog writes "zuvo.log" and compinfo/gSupport read "company.ini" in the folder of the last
 // ZuvoPath call; CAlert and RemCreate write to "z_udat.mdb" in the user-database folder they are given.
 class ZuvoComponent final : public vk::automation::HostComponent {
 public:
+    explicit ZuvoComponent(QString siteFolder) : m_site(std::move(siteFolder)) {}
+
     void setDTFormat(const QString& picture) override { m_dateFormat = picture; }
     void ZuvoPath(const QString& folder) override { m_folder = folder; }
     void writeLog(const QString& line, const QString& account) override;
@@ -40,6 +44,7 @@ private:
     FieldCodec& codec();
     QString folder() const;
 
+    const QString m_site;
     std::unique_ptr<FieldCodec> m_codec;
     QString m_dateFormat;
     QString m_folder;

@@ -4,8 +4,8 @@
 
 namespace zuvo {
 
-std::unique_ptr<vk::automation::HostComponent> ZuvoPlugin::create() {
-    return std::make_unique<ZuvoComponent>();
+std::unique_ptr<vk::automation::HostComponent> ZuvoPlugin::create(const QString& siteFolder) {
+    return std::make_unique<ZuvoComponent>(siteFolder);
 }
 
 } // namespace zuvo

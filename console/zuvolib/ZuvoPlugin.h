@@ -13,7 +13,7 @@ class ZuvoPlugin final : public QObject, public vk::automation::HostComponentFac
     Q_INTERFACES(vk::automation::HostComponentFactory)
 
 public:
-    std::unique_ptr<vk::automation::HostComponent> create() override;
+    std::unique_ptr<vk::automation::HostComponent> create(const QString& siteFolder) override;
 };
 
 } // namespace zuvo

@@ -1,5 +1,7 @@
 #include "addin/ClsMain.h"
 
+#include "automation/ComponentRegistry.h"
+
 #include "addin/ConsoleContext.h"
 #include "platform/Failure.h"
 #include "store/Compaction.h"
@@ -74,6 +76,7 @@ void ClsMain::M_ExecAlert(const QString& strOX) {
 
 void ClsMain::R_PATH(const QVariantList& gPaths) {
     copyHostPaths(m_state.console.paths, gPaths);
+    m_state.store.components.setHostSite(m_state.console.paths.keySite());
 }
 
 void ClsMain::R_USER(const QVariantList& strUinfo) {
@@ -139,6 +142,7 @@ void ClsMain::SetOverride(const QString& strSitePath, const QString& strKey) {
         return;
     // The folder keeps the letter case it was given: file names on this system are case-sensitive.
     m_state.console.paths.item[8] = strSitePath.trimmed();
+    m_state.store.components.setHostSite(m_state.console.paths.keySite());
 }
 
 } // namespace vk::addin

@@ -71,11 +71,11 @@ std::unique_ptr<HostComponent> ComponentRegistry::createHost() {
     if (m_missing.value(id.toLower()))
         throw notInstalled(id);
     if (m_host)
-        return m_host();
+        return m_host(m_hostSite);
     auto* factory = qobject_cast<HostComponentFactory*>(instanceFor(id));
     if (!factory)
         throw notInstalled(id);
-    return factory->create();
+    return factory->create(m_hostSite);
 }
 
 std::unique_ptr<EquipmentComponent> ComponentRegistry::createEquipment() {
@@ -91,6 +91,15 @@ std::unique_ptr<EquipmentComponent> ComponentRegistry::createEquipment() {
 }
 
 void ComponentRegistry::overrideHost(std::function<std::unique_ptr<HostComponent>()> make) {
+    if (!make) {
+        m_host = nullptr;
+        return;
+    }
+    m_host = [make = std::move(make)](const QString&) { return make(); };
+}
+
+void ComponentRegistry::overrideHost(
+    std::function<std::unique_ptr<HostComponent>(const QString& siteFolder)> make) {
     m_host = std::move(make);
 }
 

@@ -60,7 +60,9 @@ public:
 class HostComponentFactory {
 public:
     virtual ~HostComponentFactory() = default;
-    virtual std::unique_ptr<HostComponent> create() = 0;
+    // A console component serves one site: the folder that holds the console's system database (and
+    // the site's key). It encodes and decodes with that site's key only, whatever else changes later.
+    virtual std::unique_ptr<HostComponent> create(const QString& siteFolder) = 0;
 };
 
 class EquipmentComponentFactory {
@@ -71,7 +73,7 @@ public:
 
 } // namespace vk::automation
 
-#define VK_HOST_FACTORY_IID "zuvo.HostComponentFactory/1"
+#define VK_HOST_FACTORY_IID "zuvo.HostComponentFactory/2"
 #define VK_EQUIPMENT_FACTORY_IID "gearwright.EquipmentComponentFactory/1"
 Q_DECLARE_INTERFACE(vk::automation::HostComponentFactory, VK_HOST_FACTORY_IID)
 Q_DECLARE_INTERFACE(vk::automation::EquipmentComponentFactory, VK_EQUIPMENT_FACTORY_IID)

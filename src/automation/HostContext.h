@@ -19,6 +19,9 @@ struct HostPaths {
     const QString& companyInfoPath() const { return item[7]; }
     const QString& sitePath() const { return item[8]; }
     bool siteSet() const { return !item[8].trimmed().isEmpty(); }
+    // The site whose key the console component uses: the data's site when one is set, otherwise the
+    // console's own (the folder of its system database).
+    QString keySite() const { return siteSet() ? item[8].trimmed() : item[6]; }
 };
 
 // Seventeen values handed over by R_USER; item 15 is a date, the others texts.

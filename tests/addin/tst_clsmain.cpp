@@ -244,6 +244,22 @@ private slots:
         QCOMPARE(p.state.console.paths.sitePath(), sitePath);
     }
 
+    void consoleComponentServesTheDataSite() {
+        BareProcess p;
+        ClsMain cls(p.state);
+        QVariantList paths = texts(8, QStringLiteral("/srv/p"));
+        paths[7] = QString(); // no site yet: the console's own folder
+        cls.R_PATH(paths);
+        QCOMPARE(p.registry.hostSite(), QStringLiteral("/srv/p6"));
+        cls.SetOverride(QStringLiteral(" /srv/North "), QStringLiteral("$583917"));
+        QCOMPARE(p.registry.hostSite(), QStringLiteral("/srv/North"));
+        cls.SetOverride(QStringLiteral("/srv/South"), QStringLiteral("wrong code"));
+        QCOMPARE(p.registry.hostSite(), QStringLiteral("/srv/North"));
+        paths[7] = QStringLiteral("/srv/West");
+        cls.R_PATH(paths);
+        QCOMPARE(p.registry.hostSite(), QStringLiteral("/srv/West"));
+    }
+
     void eqView_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("hookThrows");

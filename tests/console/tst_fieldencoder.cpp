@@ -1,39 +1,74 @@
-// The console component's field encoder, through the plugin the add-in loads.
+// The console component's field encoder and the key it uses, through the plugin the add-in loads.
 
 #include "ConsoleFiles.h"
 #include "ConsoleKey.h"
 #include "FieldCodec.h"
+#include "SiteKey.h"
 #include "automation/ComponentRegistry.h"
 #include "platform/Failure.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 using vk::automation::HostComponent;
+using vk::store::joinPath;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Rewrites a file in place (same inode), as an editor or a bad copy would.
+void overwrite(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A change within the file system's time stamp granularity keeps the modification time; a real edit
+// does not. Moving it back makes the change visible however fast the test runs.
+void markChanged(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+} // namespace
 
 class TestFieldEncoder : public QObject {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
+    vk::store::Engine m_engine;
     vk::automation::ComponentRegistry m_registry;
-    QString m_key;
+    QString m_site;
 
     std::unique_ptr<HostComponent> host() { return m_registry.createHost(); }
 
-    QString newKey(const QString& name) {
-        const QString path = m_dir.filePath(name);
-        zuvo::createKeyFile(path);
-        return path;
+    // A site as far as its key goes: the system database, the key and its check value.
+    QString newSite(const QString& name) {
+        const QString folder = m_dir.filePath(name);
+        QDir().mkpath(folder);
+        vk::store::createHostSystemDb(m_engine, folder);
+        zuvo::createSiteKey(m_engine, folder);
+        return folder;
     }
 
     // The number of the failure a call raises, 0 when it does not fail.
-    template <typename F> static int failureOf(F&& call) {
+    template <typename F> static int failureOf(F&& call, QString* text = nullptr) {
         try {
             call();
         } catch (const vk::Failure& f) {
+            if (text)
+                *text = f.text();
             return f.number();
         }
         return 0;
@@ -42,11 +77,11 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        m_key = newKey(QStringLiteral("zuvo.key"));
+        m_site = newSite(QStringLiteral("site"));
     }
 
     void init() {
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(m_key));
+        m_registry.setHostSite(m_site);
         zuvo::setSiteFolderSetting(QString());
     }
 
@@ -118,81 +153,179 @@ private slots:
         QCOMPARE(failureOf([&] { component->dcode(code); }), failure);
     }
 
-    void foreignKeyFails() {
-        const QString code = host()->ecode(QStringLiteral("Blue-Heron-88"));
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(newKey(QStringLiteral("other.key"))));
-        auto other = host();
-        QCOMPARE(failureOf([&] { other->dcode(code); }), int(zuvo::WrongKey));
-        QCOMPARE(other->dcode(other->ecode(QStringLiteral("x"))), QStringLiteral("x"));
+    // A component serves the site it was made for: the user's site setting, another site served
+    // later and another instance do not change the key it uses.
+    void eachSiteIsReadWithItsOwnKey() {
+        const QString other = newSite(QStringLiteral("other"));
+        auto forSite = host();
+        const QString code = forSite->ecode(QStringLiteral("Blue-Heron-88"));
+
+        zuvo::setSiteFolderSetting(other);
+        m_registry.setHostSite(other);
+        auto forOther = host();
+        QCOMPARE(failureOf([&] { forOther->dcode(code); }), int(zuvo::WrongKey));
+        QCOMPARE(forOther->dcode(forOther->ecode(QStringLiteral("x"))), QStringLiteral("x"));
+        QCOMPARE(forSite->dcode(code), QStringLiteral("Blue-Heron-88"));
+
+        m_registry.setHostSite(m_site);
+        QCOMPARE(host()->dcode(code), QStringLiteral("Blue-Heron-88"));
     }
 
-    // Without ZUVO_KEY_FILE the key is "zuvo.key" in the site folder setting; with neither there is none.
-    void keyFromSiteFolderSetting() {
-        const QString code = host()->ecode(QStringLiteral("Portal&Pass11"));
-        qunsetenv(zuvo::KeyFileVariable);
-        QCOMPARE(failureOf([&] { host()->ecode(QStringLiteral("x")); }), int(zuvo::KeyUnavailable));
-
-        zuvo::setSiteFolderSetting(m_dir.path());
-        QCOMPARE(host()->dcode(code), QStringLiteral("Portal&Pass11"));
-
-        QTemporaryDir otherSite;
-        zuvo::createKeyFile(otherSite.filePath(zuvo::KeyFileName));
-        zuvo::setSiteFolderSetting(otherSite.path());
-        QCOMPARE(failureOf([&] { host()->dcode(code); }), int(zuvo::WrongKey));
+    void noSiteNoKey() {
+        m_registry.setHostSite(QString());
+        QString text;
+        QCOMPARE(failureOf([&] { host()->ecode(QStringLiteral("x")); }, &text), int(zuvo::KeyUnavailable));
+        QVERIFY2(text.contains(QStringLiteral("not told which site")), qPrintable(text));
+        // The user's setting is no way round it.
+        zuvo::setSiteFolderSetting(m_site);
+        QCOMPARE(failureOf([&] { host()->dcode(QString(64, QLatin1Char('A'))); }), int(zuvo::KeyUnavailable));
     }
 
     // A site made again at the same place has a new key: no component may go on with the old one.
-    void replacedKeyFileIsReadAgain() {
-        QTemporaryDir site;
-        const QString path = site.filePath(zuvo::KeyFileName);
-        zuvo::createKeyFile(path);
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(path));
+    void siteMadeAgainHasANewKey() {
+        const QString folder = newSite(QStringLiteral("remade"));
+        m_registry.setHostSite(folder);
         const QString oldCode = host()->ecode(QStringLiteral("old"));
-        QVERIFY(QFile::remove(path));
-        zuvo::createKeyFile(path);
+        QVERIFY(QFile::remove(joinPath(folder, zuvo::KeyFileName)));
+        QVERIFY(QFile::remove(joinPath(folder, vk::store::HostSystemDbFile)));
+        vk::store::createHostSystemDb(m_engine, folder);
+        zuvo::createSiteKey(m_engine, folder);
         auto component = host();
         QCOMPARE(failureOf([&] { component->dcode(oldCode); }), int(zuvo::WrongKey));
         QCOMPARE(component->dcode(component->ecode(QStringLiteral("new"))), QStringLiteral("new"));
     }
 
-    void unusableKeyFiles_data() {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("short") << QByteArray(31, 'k') << true;
-        QTest::newRow("long") << QByteArray(33, 'k') << true;
+    // Whatever is wrong with a site's key, it is refused when it is loaded: before any value is
+    // encoded or decoded, also when a good key of the site was loaded before. Nothing about the site is
+    // changed by the refusal, and the site's own key works again once it is back.
+    void keysNotOfTheSiteAreRefused_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("message");
+        const QString notBelonging = QStringLiteral("does not belong to the site in '%1'");
+        QTest::newRow("replaced by another site's key")
+            << QStringLiteral("replaced") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("one bit altered")
+            << QStringLiteral("altered") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("truncated") << QStringLiteral("truncated") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("emptied") << QStringLiteral("emptied") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("a byte too long")
+            << QStringLiteral("extended") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("check value altered")
+            << QStringLiteral("check altered") << int(zuvo::KeyMismatch) << notBelonging;
+        QTest::newRow("key file gone")
+            << QStringLiteral("removed") << int(zuvo::KeyUnavailable) << QStringLiteral("could not be read");
+        QTest::newRow("system database gone")
+            << QStringLiteral("database removed") << int(zuvo::KeyUnavailable)
+            << QStringLiteral("has no system database");
+        QTest::newRow("check value lost") << QStringLiteral("check emptied") << int(zuvo::KeyUnchecked)
+                                          << QStringLiteral("zuvo site seal '%1'");
+        QTest::newRow("site older than check values")
+            << QStringLiteral("check table dropped") << int(zuvo::KeyUnchecked)
+            << QStringLiteral("zuvo site seal '%1'");
     }
 
-    void unusableKeyFiles() {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, exists);
-        QTemporaryDir site;
-        const QString path = site.filePath(zuvo::KeyFileName);
-        if (exists) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
+    void keysNotOfTheSiteAreRefused() {
+        QFETCH(QString, damage);
+        QFETCH(int, failure);
+        QFETCH(QString, message);
+        const QString folder =
+            newSite(QStringLiteral("damaged-") +
+                    QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString keyFile = joinPath(folder, zuvo::KeyFileName);
+        const QString dbFile = joinPath(folder, vk::store::HostSystemDbFile);
+        m_registry.setHostSite(folder);
+        const QString code = host()->ecode(QStringLiteral("Steam!Valve42")); // the good key, loaded once
+        const QByteArray key = contents(keyFile);
+        const QByteArray database = contents(dbFile);
+
+        QByteArray bad = key;
+        if (damage == QLatin1String("replaced")) {
+            QVERIFY(QFile::remove(keyFile));
+            QVERIFY(QFile::copy(joinPath(m_site, zuvo::KeyFileName), keyFile));
+        } else if (damage == QLatin1String("altered")) {
+            bad[7] = char(bad[7] ^ 0x10);
+            overwrite(keyFile, bad);
+        } else if (damage == QLatin1String("truncated")) {
+            overwrite(keyFile, key.left(16));
+        } else if (damage == QLatin1String("emptied")) {
+            overwrite(keyFile, {});
+        } else if (damage == QLatin1String("extended")) {
+            overwrite(keyFile, key + '\n');
+        } else if (damage == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(keyFile));
+        } else if (damage == QLatin1String("database removed")) {
+            QVERIFY(QFile::remove(dbFile));
+        } else {
+            vk::store::Database db(m_engine, dbFile);
+            if (damage == QLatin1String("check altered"))
+                db.execute(QStringLiteral("Update zKeyCheck set kcValue = %1")
+                               .arg(vk::store::quoted(QString(64, QLatin1Char('0')))));
+            else if (damage == QLatin1String("check emptied"))
+                db.execute(QStringLiteral("Delete * from zKeyCheck"));
+            else
+                db.execute(QStringLiteral("Drop table zKeyCheck"));
+            db.close();
         }
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(path));
+        for (const QString& file : {keyFile, dbFile})
+            if (QFile::exists(file))
+                markChanged(file);
+        const QByteArray keyAfterDamage = contents(keyFile);
+        const auto checkAfterDamage =
+            QFile::exists(dbFile) ? zuvo::readKeyCheck(m_engine, folder) : zuvo::StoredKeyCheck{};
+
         auto component = host();
-        QCOMPARE(failureOf([&] { component->ecode(QStringLiteral("x")); }), int(zuvo::KeyUnavailable));
-        QCOMPARE(failureOf([&] { component->dcode(QString(64, QLatin1Char('A'))); }),
-                 int(zuvo::KeyUnavailable));
+        QString text;
+        QCOMPARE(failureOf([&] { component->ecode(QStringLiteral("x")); }, &text), failure);
+        if (message.contains(QLatin1String("%1")))
+            message = message.arg(folder);
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QCOMPARE(failureOf([&] { component->dcode(code); }), failure);
+        QCOMPARE(failureOf([&] { host()->dcode(code); }), failure);
+        // The refusal blessed nothing: the key file and the check value are as the damage left them.
+        QCOMPARE(contents(keyFile), keyAfterDamage);
+        if (QFile::exists(dbFile)) {
+            const auto check = zuvo::readKeyCheck(m_engine, folder);
+            QCOMPARE(int(check.state), int(checkAfterDamage.state));
+            QCOMPARE(check.value, checkAfterDamage.value);
+        }
+
+        QFile::remove(keyFile);
+        overwrite(keyFile, key);
+        QFile::remove(dbFile);
+        overwrite(dbFile, database);
+        QCOMPARE(component->dcode(code), QStringLiteral("Steam!Valve42"));
+    }
+
+    // The check value tells keys apart without giving the key away.
+    void checkValue() {
+        const QString keyFile = joinPath(m_site, zuvo::KeyFileName);
+        const auto key = zuvo::readKeyFile(keyFile).key;
+        QVERIFY(key);
+        const QString check = zuvo::keyCheckOf(*key);
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+        QVERIFY2(hex.match(check).hasMatch(), qPrintable(check));
+        QVERIFY(!QByteArray::fromHex(check.toLatin1()).contains(contents(keyFile)));
+        const auto stored = zuvo::readKeyCheck(m_engine, m_site);
+        QCOMPARE(int(stored.state), int(zuvo::StoredKeyCheck::Present));
+        QCOMPARE(stored.value, check);
+        const QString other = newSite(QStringLiteral("check-other"));
+        QVERIFY(zuvo::readKeyCheck(m_engine, other).value != check);
     }
 
     void keyFileIsPrivateAndNeverOverwritten() {
-        const QFileInfo info(m_key);
+        const QString keyFile = joinPath(m_site, zuvo::KeyFileName);
+        const QFileInfo info(keyFile);
         QCOMPARE(info.size(), 32);
         QCOMPARE(info.permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
-        QFile f(m_key);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray before = f.readAll();
-        QVERIFY_THROWS_EXCEPTION(vk::Failure, zuvo::createKeyFile(m_key));
-        f.seek(0);
-        QCOMPARE(f.readAll(), before);
+        const QByteArray before = contents(keyFile);
+        QVERIFY_THROWS_EXCEPTION(vk::Failure, zuvo::createKeyFile(keyFile));
+        QVERIFY_THROWS_EXCEPTION(vk::Failure, zuvo::createSiteKey(m_engine, m_site));
+        QCOMPARE(contents(keyFile), before);
+        QCOMPARE(zuvo::readKeyCheck(m_engine, m_site).value,
+                 zuvo::keyCheckOf(*zuvo::readKeyFile(keyFile).key));
     }
 };
 

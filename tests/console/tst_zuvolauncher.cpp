@@ -2,7 +2,10 @@
 // the add-in over a bus of its own.
 
 #include "ConsoleFiles.h"
+#include "ConsoleKey.h"
+#include "SiteKey.h"
 #include "automation/ComponentRegistry.h"
+#include "platform/Failure.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
@@ -13,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -60,6 +64,25 @@ private:
             out.append(row);
         }
         return out;
+    }
+
+    // The descriptions of a site's entries, decoded by host; throws when one does not decode.
+    QStringList descriptions(vk::automation::HostComponent& host, const QString& folder) {
+        QStringList out;
+        for (const auto& row :
+             rows(vk::store::joinPath(folder, vk::store::DataDbFile), QStringLiteral("Select PDF1 from PDF")))
+            out.append(host.dcode(row.first()));
+        out.sort();
+        return out;
+    }
+
+    static int failureOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const vk::Failure& f) {
+            return f.number();
+        }
+        return 0;
     }
 
     QString makeSite(const QString& name, bool demo) {
@@ -157,7 +180,7 @@ private slots:
     void demoEntries() {
         const QString folder = makeSite(QStringLiteral("demo"), true);
         QVERIFY(!folder.isEmpty());
-        qputenv(zuvo::KeyFileVariable, QFile::encodeName(vk::store::joinPath(folder, zuvo::KeyFileName)));
+        m_registry.setHostSite(folder);
         auto host = m_registry.createHost();
 
         QSet<QString> equipmentIds;
@@ -211,7 +234,139 @@ private slots:
                          qPrintable(files.filePath() + QStringLiteral(": ") + QString::fromUtf8(secret)));
         }
         QVERIFY(seen >= 8);
-        qunsetenv(zuvo::KeyFileVariable);
+    }
+
+    // A site's component reads that site's entries, whichever site the user's setting names; the other
+    // site's entries are not readable with its key.
+    void eachSiteIsReadWithItsOwnKey() {
+        const QString a = makeSite(QStringLiteral("site A"), true);
+        const QString b = makeSite(QStringLiteral("site B"), true);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QCOMPARE(zuvo::siteFolderSetting(), b);
+
+        m_registry.setHostSite(a);
+        auto forA = m_registry.createHost();
+        const QStringList ofA = descriptions(*forA, a);
+        QVERIFY2(ofA.contains(QStringLiteral("Supplier Portal")), qPrintable(ofA.join(QLatin1Char('|'))));
+        m_registry.setHostSite(b);
+        auto forB = m_registry.createHost();
+        QCOMPARE(descriptions(*forB, b), ofA);
+        QCOMPARE(failureOf([&] { descriptions(*forB, a); }), int(zuvo::WrongKey));
+        QCOMPARE(descriptions(*forA, a), ofA);
+    }
+
+    // seal records the check value of an older site's own key, and of no other key.
+    void seal_data() {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("site keeping its check value") << true << QString() << 0 << QStringLiteral("already");
+        QTest::newRow("older site with its own key")
+            << true << QStringLiteral("no check") << 0 << QStringLiteral("opens the site's entries");
+        QTest::newRow("older site without entries")
+            << false << QStringLiteral("no check") << 0 << QStringLiteral("holds no entries");
+        QTest::newRow("check value lost, own key")
+            << true << QStringLiteral("check emptied") << 0 << QStringLiteral("opens the site's entries");
+        QTest::newRow("older site with another site's key")
+            << true << QStringLiteral("no check, foreign key") << 1
+            << QStringLiteral("does not open the entries");
+        QTest::newRow("another site's key")
+            << true << QStringLiteral("foreign key") << 1 << QStringLiteral("does not belong to the site");
+    }
+
+    void seal() {
+        QFETCH(bool, demo);
+        QFETCH(QString, damage);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        static QString donor;
+        if (donor.isEmpty())
+            donor = makeSite(QStringLiteral("seal donor"), false);
+        const QString folder =
+            makeSite(QStringLiteral("seal ") + QString::fromLatin1(QTest::currentDataTag()), demo);
+        QVERIFY(!folder.isEmpty() && !donor.isEmpty());
+        const QString keyFile = vk::store::joinPath(folder, zuvo::KeyFileName);
+        const QString dbFile = vk::store::joinPath(folder, vk::store::HostSystemDbFile);
+        if (damage.contains(QLatin1String("foreign key"))) {
+            QVERIFY(QFile::remove(keyFile));
+            QVERIFY(QFile::copy(vk::store::joinPath(donor, zuvo::KeyFileName), keyFile));
+        }
+        if (damage.contains(QLatin1String("no check")) || damage == QLatin1String("check emptied")) {
+            vk::store::Database db(m_engine, dbFile);
+            db.execute(damage == QLatin1String("check emptied") ? QStringLiteral("Delete * from zKeyCheck")
+                                                                : QStringLiteral("Drop table zKeyCheck"));
+            db.close();
+        }
+        const auto before = zuvo::readKeyCheck(m_engine, folder);
+
+        const Run r = runZuvo({QStringLiteral("site"), QStringLiteral("seal"), folder});
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? r.out : r.err).contains(message), qPrintable(r.out + r.err));
+
+        m_registry.setHostSite(folder);
+        auto host = m_registry.createHost();
+        const auto after = zuvo::readKeyCheck(m_engine, folder);
+        if (exitCode == 0) {
+            QCOMPARE(int(after.state), int(zuvo::StoredKeyCheck::Present));
+            QCOMPARE(after.value, zuvo::keyCheckOf(*zuvo::readKeyFile(keyFile).key));
+            QCOMPARE(host->dcode(host->ecode(QStringLiteral("x"))), QStringLiteral("x"));
+            if (demo)
+                QVERIFY(descriptions(*host, folder).contains(QStringLiteral("Supplier Portal")));
+        } else {
+            // Nothing was changed, and the key is still refused.
+            QCOMPARE(int(after.state), int(before.state));
+            QCOMPARE(after.value, before.value);
+            QVERIFY(failureOf([&] { host->ecode(QStringLiteral("x")); }) != 0);
+        }
+    }
+
+    void help_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("usage");
+        const QString all = QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n"
+                                           "       zuvo start");
+        const QString site =
+            QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n\n");
+        const QString create = QStringLiteral("usage: zuvo site create DIR [--demo]\n\n");
+        QTest::newRow("zuvo --help") << QStringList{QStringLiteral("--help")} << all;
+        QTest::newRow("zuvo -h") << QStringList{QStringLiteral("-h")} << all;
+        QTest::newRow("zuvo help") << QStringList{QStringLiteral("help")} << all;
+        QTest::newRow("site") << QStringList{QStringLiteral("site"), QStringLiteral("--help")} << site;
+        QTest::newRow("site create") << QStringList{QStringLiteral("site"), QStringLiteral("create"),
+                                                    QStringLiteral("--help")}
+                                     << create;
+        QTest::newRow("site create, after the folder")
+            << QStringList{QStringLiteral("site"), QStringLiteral("create"),
+                           m_dir.filePath(QStringLiteral("not made")), QStringLiteral("--help")}
+            << create;
+        QTest::newRow("site seal") << QStringList{QStringLiteral("site"), QStringLiteral("seal"),
+                                                  QStringLiteral("-h")}
+                                   << QStringLiteral("usage: zuvo site seal DIR\n\n");
+        QTest::newRow("start") << QStringList{QStringLiteral("start"), QStringLiteral("--help")}
+                               << QStringLiteral(
+                                      "usage: zuvo start --site DIR --user NAME [--alert TEXT]\n\n");
+        QTest::newRow("start, after an option")
+            << QStringList{QStringLiteral("start"), QStringLiteral("--site"), m_dir.path(),
+                           QStringLiteral("--help")}
+            << QStringLiteral("usage: zuvo start --site DIR --user NAME [--alert TEXT]\n\n");
+        QTest::newRow("call") << QStringList{QStringLiteral("call"), QStringLiteral("--help")}
+                              << QStringLiteral("usage: zuvo call METHOD [ARG...]\n\n");
+        QTest::newRow("inbox") << QStringList{QStringLiteral("inbox"), QStringLiteral("--help")}
+                               << QStringLiteral("usage: zuvo inbox --site DIR --user NAME\n\n");
+    }
+
+    // Usage goes to standard output with exit code 0, and nothing else is done: no site, no bus.
+    void help() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, usage);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        const Run r = runZuvo(args, env);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(usage), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("not made"))));
     }
 
     void startNeedsAKnownAccount_data() {
