@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
     state.console.monthFirst = true;
     store::readRetryLimit(state.store);
 
+    // The operation alone, apart from the process's start (plugins, key derivation).
+    QElapsedTimer operation;
+    operation.start();
     int rc = 0;
     if (command == QStringLiteral("populate") && args.size() == 3) {
         rc = populate(state, args[2].toInt());
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
     } else {
         return usage();
     }
+    std::fprintf(stderr, "operation %.1f ms, ", static_cast<double>(operation.nsecsElapsed()) / 1e6);
     vkbench::reportWallAndMemory(timer);
     return rc;
 }
