@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 if ! command -v clang-format >/dev/null; then
-    echo "check-format: clang-format is missing (bash scripts/setup.sh installs it)" >&2
+    echo "check-format: clang-format is missing (bash scripts/setup.sh installs it)"
     exit 2
 fi
 
@@ -25,7 +25,7 @@ for file in "${files[@]}"; do
 done
 
 if [ ${#offenders[@]} -gt 0 ]; then
-    echo "check-format: ${#offenders[@]} of ${#files[@]} files need clang-format -i" >&2
+    echo "check-format: ${#offenders[@]} of ${#files[@]} files need clang-format -i"
     exit 1
 fi
 echo "check-format: ${#files[@]} files formatted"

@@ -105,7 +105,7 @@ for file in "${unknown[@]}"; do
 done
 
 if [ "$failures" -gt 0 ]; then
-    echo "check-layers: $failures include(s) break the layering (${#files[@]} files checked)" >&2
+    echo "check-layers: $failures include(s) break the layering (${#files[@]} files checked)"
     exit 1
 fi
 echo "check-layers: ${#files[@]} files, every include goes downward"
