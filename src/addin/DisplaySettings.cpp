@@ -31,7 +31,8 @@ QVariant ReadUserValue(const platform::UserSettings& settings, const QString& ke
 void WriteUserValue(platform::UserSettings& settings, const QString& keyPath, const QString& name,
                     const QVariant& value, ValueType type) {
     try {
-        settings.write(keyPath, name, type == ValueType::String ? QVariant(value.toString()) : QVariant(value.toInt()));
+        settings.write(keyPath, name,
+                       type == ValueType::String ? QVariant(value.toString()) : QVariant(value.toInt()));
     } catch (...) {
     }
 }

@@ -41,9 +41,16 @@ private:
         const QString folder = m_dir.filePath(QStringLiteral("users"));
         if (!QFile::exists(vk::store::joinPath(folder, vk::store::HostUserDbFile))) {
             QDir().mkpath(folder);
-            vk::store::createHostUserDb(
-                m_engine, folder,
-                {{QStringLiteral("jsmith"), QStringLiteral("S"), QStringLiteral("1"), {}, {}, {}, {}, {}, {}}});
+            vk::store::createHostUserDb(m_engine, folder,
+                                        {{QStringLiteral("jsmith"),
+                                          QStringLiteral("S"),
+                                          QStringLiteral("1"),
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {},
+                                          {}}});
         }
         return folder;
     }
