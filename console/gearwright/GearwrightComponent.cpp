@@ -45,7 +45,7 @@ void GearwrightComponent::SetOverride(const QString& siteFolder, const QString& 
 QString GearwrightComponent::databaseFolder() const {
     if (holdsDatabase(m_override))
         return m_override;
-    const QString site = zuvo::siteFolderSetting();
+    QString site = zuvo::siteFolderSetting();
     if (holdsDatabase(site))
         return site;
     return {};

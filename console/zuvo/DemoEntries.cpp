@@ -86,7 +86,7 @@ void writeDemoEntries(vk::store::Engine& engine, const QString& folder) {
         }
         values.append(codec.encode(e.category));
         values.append(codec.encode(e.isPrivate ? QStringLiteral("1") : QStringLiteral("0")));
-        values.append(codec.encode(entryStamp(now.addSecs(-3600 * 7 * ++age))));
+        values.append(codec.encode(entryStamp(now.addSecs(qint64{-3600} * 7 * ++age))));
         values.append(codec.encode(e.owner));
         QStringList quotedValues;
         for (const QString& v : values)
