@@ -150,10 +150,6 @@ QString caption(const store::Recordset& rs, const QString& column) {
     return categories::fromStored(rs.field(column).toString().trimmed()) + QLatin1Char(':');
 }
 
-} // namespace
-
-namespace {
-
 // The form descriptions are compared in: read form (QuoteSubstitute as apostrophe), trimmed,
 // upper-cased. It takes a description as typed or as decoded alike.
 QString identityOf(const QString& description) {

@@ -16,7 +16,8 @@ namespace vk::entries {
 
 // How a save ended. Duplicate: another entry has the description, nothing was written and nothing was
 // reported. Failed: a failure was reported (the save's own code, or VK216 when the duplicate test itself
-// failed) and nothing was written.
+// failed) and nothing was written. After Saved the caller raises the alert of the change
+// (alerts::RaiseAlert); the same after a deletion.
 enum class SaveResult { Saved, Duplicate, Failed };
 
 // Adds a row (code VK212). The duplicate test (the description, read form, trimmed and upper-cased,
