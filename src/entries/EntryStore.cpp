@@ -150,36 +150,148 @@ QString caption(const store::Recordset& rs, const QString& column) {
     return categories::fromStored(rs.field(column).toString().trimmed()) + QLatin1Char(':');
 }
 
+// The form descriptions are compared in: read form (QuoteSubstitute as apostrophe), trimmed,
+// upper-cased. It takes a description as typed or as decoded alike.
+QString identityOf(const QString& description) {
+    return shownDescription(description);
+}
+
+// Whether a row other than except has the description whose identity is wanted. A row whose
+// description cannot be read is passed over: it cannot be compared, and one damaged row must not make
+// every save fail.
+bool descriptionTaken(automation::HostComponent& host, store::Database& db, const QString& wanted,
+                      std::optional<qint64> except) {
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select pNum, PDF1 from PDF"));
+    bool taken = false;
+    int unreadable = 0;
+    for (; !rs.eof() && !taken; rs.moveNext())
+        readRow(unreadable, [&] {
+            if (except && rs.field(0).toInteger() == *except)
+                return;
+            taken = identityOf(host.dcode(rs.field(1).toString())) == wanted;
+        });
+    rs.close();
+    return taken;
+}
+
+// The duplicate test inside a save's transaction. It is attempted on its own, with its own code, so
+// that its failure is reported as VK216 alone and the save stops without writing or claiming that the
+// description is used.
+DescriptionUse testInTransaction(store::StoreContext& ctx, store::Database& db, const QString& description,
+                                 std::optional<qint64> except) {
+    const QString wanted = identityOf(description);
+    bool taken = false;
+    const bool ok = store::attempt(ctx, store::Code::VK216, [&] {
+        auto host = hostFor(ctx);
+        taken = descriptionTaken(*host, db, wanted, except);
+        host.reset();
+    });
+    if (!ok)
+        return DescriptionUse::Failed;
+    return taken ? DescriptionUse::Used : DescriptionUse::Unused;
+}
+
+SaveResult refusal(DescriptionUse use) {
+    return use == DescriptionUse::Used ? SaveResult::Duplicate : SaveResult::Failed;
+}
+
+// Jet's failure for a row that another user deleted.
+[[noreturn]] void rowDeleted() {
+    throw Failure(QStringLiteral("Vorakeep"), 3167, QStringLiteral("Record is deleted."));
+}
+
 } // namespace
 
-bool InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey) {
+SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey) {
     std::optional<qint64> written;
+    SaveResult result = SaveResult::Failed;
     const bool ok = store::attempt(ctx, store::Code::VK212, [&] {
         if (written)
             return; // the row went in before a later step failed: nothing is left to do
         auto host = hostFor(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
         store::Database db = dataDb(ctx);
+        store::Transaction transaction(db);
+        const DescriptionUse use = testInTransaction(ctx, db, values.description, std::nullopt);
+        if (use != DescriptionUse::Unused) {
+            result = refusal(use);
+            return;
+        }
         db.execute(insertStatement(stored));
-        written = db.lastInsertId();
+        const qint64 key = db.lastInsertId();
+        transaction.commit();
+        written = key;
+        result = SaveResult::Saved;
         db.close();
         host.reset();
     });
-    if (ok && newKey && written)
+    if (!ok)
+        return SaveResult::Failed;
+    if (newKey && written)
         *newKey = *written;
-    return ok;
+    return result;
 }
 
-bool UpdateEntry(store::StoreContext& ctx, const QString& key, const EntryValues& values) {
-    return store::attempt(ctx, store::Code::VK223, [&] {
-        const qint64 number = entryKey(key);
+SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& values,
+                       const QString& startingDescription) {
+    // An edit that keeps the description, but for letter case and surrounding blanks, is not tested.
+    const bool test = identityOf(values.description) != identityOf(startingDescription);
+    SaveResult result = SaveResult::Failed;
+    const bool ok = store::attempt(ctx, store::Code::VK223, [&] {
+        result = SaveResult::Failed;
         auto host = hostFor(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
         store::Database db = dataDb(ctx);
-        for (const QString& sql : updateStatements(number, stored))
+        store::Transaction transaction(db);
+        {
+            // Under the write lock the row cannot go away before the commit.
+            store::Recordset rs =
+                db.openRecordset(QStringLiteral("Select pNum from PDF where pNum = ") + QString::number(key));
+            if (rs.eof())
+                rowDeleted();
+            rs.close();
+        }
+        if (test) {
+            const DescriptionUse use = testInTransaction(ctx, db, values.description, key);
+            if (use != DescriptionUse::Unused) {
+                result = refusal(use);
+                return;
+            }
+        }
+        for (const QString& sql : updateStatements(key, stored))
             db.execute(sql);
+        transaction.commit();
+        result = SaveResult::Saved;
         db.close();
         host.reset();
+    });
+    return ok ? result : SaveResult::Failed;
+}
+
+DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& description) {
+    const QString wanted = identityOf(description);
+    bool taken = false;
+    const bool ok = store::attempt(ctx, store::Code::VK216, [&] {
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        taken = descriptionTaken(*host, db, wanted, std::nullopt);
+        db.close();
+        host.reset();
+    });
+    if (!ok)
+        return DescriptionUse::Failed;
+    return taken ? DescriptionUse::Used : DescriptionUse::Unused;
+}
+
+bool DeleteEntry(store::StoreContext& ctx, qint64 key) {
+    return store::attempt(ctx, store::Code::VK215, [&] {
+        store::Database db = dataDb(ctx);
+        store::Transaction transaction(db);
+        db.execute(QStringLiteral("Delete * from PDF where pNum = ") + QString::number(key));
+        db.execute(QStringLiteral("Delete * from eAttach where eID = ") +
+                   store::quoted(QString::number(key)));
+        transaction.commit();
+        db.close();
     });
 }
 

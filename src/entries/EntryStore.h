@@ -1,8 +1,8 @@
 #pragma once
 
-// The storage operations of entries: insert, update, the entry list, the details of one entry and the
-// scan a search makes. Each is one attempt-and-retry sequence; each returns whether it succeeded and
-// fills plain values that the screens copy into their widgets.
+// The storage operations of entries: insert, update, the duplicate test, deletion, the entry list, the
+// details of one entry and the scan a search makes. Each is one attempt-and-retry sequence; each returns
+// whether it succeeded and fills plain values that the screens copy into their widgets.
 
 #include "categories/Categories.h"
 #include "entries/EntryRecord.h"
@@ -14,15 +14,40 @@
 
 namespace vk::entries {
 
-// Adds a row (code VK212). The row is written at most once: when a later step of an attempt fails (the
-// close), the retry finds the row already written and does not insert it again. newKey receives the
-// row's pNum on success.
-bool InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey = nullptr);
+// How a save ended. Duplicate: another entry has the description, nothing was written and nothing was
+// reported. Failed: a failure was reported (the save's own code, or VK216 when the duplicate test itself
+// failed) and nothing was written. After Saved the caller raises the alert of the change
+// (alerts::RaiseAlert); the same after a deletion.
+enum class SaveResult { Saved, Duplicate, Failed };
 
-// Rewrites the ten columns of the row whose pNum is key, one statement per column in column order; a
-// retry starts again from the first statement (code VK223). A key that is not a number fails every
-// attempt.
-bool UpdateEntry(store::StoreContext& ctx, const QString& key, const EntryValues& values);
+// Adds a row (code VK212). The duplicate test (the description, read form, trimmed and upper-cased,
+// against every row's, as DescriptionUnused makes it) and the insert run in one write transaction, so
+// no other workstation can store the same description in between. The row is written at most once:
+// when a later step of an attempt fails (the close), the retry finds the row already written and does
+// not insert it again. newKey receives the row's pNum when it is saved.
+SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey = nullptr);
+
+// Rewrites the ten columns of the row whose pNum is key, one statement per column in column order, in
+// one transaction: a failure leaves the row as it was, and a retry starts again from the first
+// statement (code VK223). A row that no longer exists (deleted on another workstation) fails every
+// attempt. When the description differs from startingDescription (compared trimmed, upper-cased),
+// the duplicate test runs first in the same transaction, leaving the row itself out.
+SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& values,
+                       const QString& startingDescription);
+
+// What the duplicate test found.
+enum class DescriptionUse { Unused, Used, Failed };
+
+// Whether an entry has the description (code VK216): every row is read, of every account and category,
+// private ones included; descriptions are compared in read form, trimmed and upper-cased, so an
+// apostrophe and QuoteSubstitute count as the same character. A row whose description cannot be read
+// is passed over. Failed after the last failed attempt, which reported it.
+DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& description);
+
+// Removes the row whose pNum is key and every attachment row of it, in one transaction (code VK215):
+// both go, or neither. A row already gone is not an error. The attachment rows of other entries and the
+// entry's category stay.
+bool DeleteEntry(store::StoreContext& ctx, qint64 key);
 
 // An entry as the list names it: the key of its row and its description as the list shows it.
 struct ListedEntry {

@@ -293,6 +293,23 @@ void Recordset::close() {
     m_eof = true;
 }
 
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    m_open = true;
+}
+
+Transaction::~Transaction() {
+    // A failed COMMIT can leave the transaction open; closing the connection would also roll it back,
+    // but the connection may be used on.
+    if (m_open && m_db.handle() && sqlite3_get_autocommit(m_db.handle()) == 0)
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    m_db.execute(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
 void compactDatabase(Engine& engine, const QString& source, const QString& dest,
                      const QString& sourceLocale) {
     if (QFileInfo::exists(dest))

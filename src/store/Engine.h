@@ -138,6 +138,27 @@ private:
     QHash<QString, int> m_columns;
 };
 
+// A write transaction on an open database. It takes the write lock at once (BEGIN IMMEDIATE), so a test
+// made inside it still holds when the write follows: another workstation's writer waits for it or
+// fails, rather than writing in between. commit() makes the work permanent; a transaction left
+// uncommitted (a failure unwound the job) is rolled back, so nothing is left half-written. Declare it
+// after its Database, so that it ends first.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    Transaction(Transaction&&) = delete;
+    Transaction& operator=(Transaction&&) = delete;
+
+    void commit();
+
+private:
+    Database& m_db;
+    bool m_open = false;
+};
+
 // Translates the Jet forms the system writes into the engine's dialect.
 QString translateSql(const QString& sql);
 

@@ -4,6 +4,7 @@
 #include "store/Schema.h"
 
 #include <QTest>
+#include <sqlcipher/sqlite3.h>
 
 using namespace vk;
 using categories::CategoryPicture;
@@ -100,6 +101,42 @@ void spoil(test::SiteFixture& f, qint64 key, const QString& column) {
     execute(f, QStringLiteral("Update PDF set %1 = 'not a code' where pNum = %2").arg(column).arg(key));
 }
 
+// Makes the engine fail every step named step whose text starts with prefix, up to times times (all when
+// negative), as a locked or damaged file would.
+void failWhere(test::SiteFixture& f, const QString& step, const QString& prefix, int times = -1) {
+    auto left = std::make_shared<int>(times);
+    f.engine.setFaultHook([step, prefix, left](const QString& s, const QString& detail) {
+        if (s != step || !detail.startsWith(prefix) || *left == 0)
+            return;
+        --*left;
+        throw Failure(QStringLiteral("Injected"), 3218, QStringLiteral("Could not update; currently locked"));
+    });
+}
+
+// The eID of every attachment row, sorted.
+QStringList attachmentOwners(test::SiteFixture& f) {
+    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach order by eID"));
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext())
+        out << rs.field(0).toString();
+    return out;
+}
+
+void attach(test::SiteFixture& f, qint64 key, const QString& name) {
+    execute(f, QStringLiteral("Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values (%1, %2, "
+                              "'/files/a', '1')")
+                   .arg(store::quoted(QString::number(key)), store::quoted(name)));
+}
+
+entries::EntryValues valuesOf(const QString& description, bool isPrivate = false) {
+    entries::EntryValues v;
+    v.description = description;
+    v.category = QStringLiteral("HOME");
+    v.isPrivate = isPrivate;
+    return v;
+}
+
 // The shared data set of the list and search tests.
 void putListData(test::SiteFixture& f) {
     putRow(f, {QStringLiteral("alpha"), QStringLiteral("HOME"), QStringLiteral("0"), QStringLiteral("root")});
@@ -125,9 +162,21 @@ private slots:
     void insertWritesTheStoredForm();
     void insertWritesAtMostOnce();
     void insertReportsLastFailure();
+    void duplicateTest_data();
+    void duplicateTest();
+    void duplicateTestFailureIsReportedAlone();
     void updateRewritesEveryColumn();
+    void updateDuplicateTest_data();
+    void updateDuplicateTest();
     void updateRetriesFromFirstStatement();
-    void updateWithoutSelectionFails();
+    void updateOfVanishedRow_data();
+    void updateOfVanishedRow();
+    void updateFailureLeavesRowUnchanged_data();
+    void updateFailureLeavesRowUnchanged();
+    void saveHoldsTheWriteLock_data();
+    void saveHoldsTheWriteLock();
+    void deleteEntryTakesItsAttachments();
+    void deleteFailureRemovesNothing();
     void fillEntryList_data();
     void fillEntryList();
     void fillEntryListClearsLastChange();
@@ -160,7 +209,7 @@ void TestEntryStore::insertWritesTheStoredForm() {
     v.category = QStringLiteral("CREDIT CARD");
     v.isPrivate = true;
     qint64 key = -1;
-    QVERIFY(entries::InsertEntry(f.state->store, v, &key));
+    QCOMPARE(entries::InsertEntry(f.state->store, v, &key), entries::SaveResult::Saved);
     const QChar sub(0x20AC);
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows.size(), 1);
@@ -183,7 +232,7 @@ void TestEntryStore::insertWritesAtMostOnce() {
     v.description = QStringLiteral("once");
     v.category = QStringLiteral("HOME");
     qint64 key = -1;
-    QVERIFY(entries::InsertEntry(f.state->store, v, &key));
+    QCOMPARE(entries::InsertEntry(f.state->store, v, &key), entries::SaveResult::Saved);
     f.failNth(0);
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows.size(), 1);
@@ -200,13 +249,88 @@ void TestEntryStore::insertReportsLastFailure() {
     };
     entries::EntryValues v;
     v.description = QStringLiteral("never");
-    QVERIFY(!entries::InsertEntry(f.state->store, v));
+    QCOMPARE(entries::InsertEntry(f.state->store, v), entries::SaveResult::Failed);
     f.host->failOn = nullptr;
     QVERIFY(storedRows(f).isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK212 : Update Failed"));
     QCOMPARE(f.ports.messageBox.shown[0].text,
              QStringLiteral("Could not update database.\r\n(zuvolib: 5: Encoder unavailable)"));
+}
+
+void TestEntryStore::duplicateTest_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("another account's private entry") << "bank" << true;
+    QTest::newRow("blanks and letter case") << "  BANK " << true;
+    QTest::newRow("apostrophe") << "owner's pin" << true;
+    QTest::newRow("substitute typed for the apostrophe") << QString::fromUtf8("OWNER\u20acS PIN") << true;
+    QTest::newRow("blanks inside count") << "spaced out" << false;
+    QTest::newRow("new") << "Bank 2" << false;
+}
+
+void TestEntryStore::duplicateTest() {
+    QFETCH(QString, description);
+    QFETCH(bool, used);
+    test::SiteFixture f;
+    putRow(f,
+           {QStringLiteral("Bank"), QStringLiteral("WEB SITE"), QStringLiteral("1"), QStringLiteral("mary")});
+    putRow(f, {QStringLiteral("Owner's PIN"), QStringLiteral("CREDIT CARD")});
+    putRow(f, {QStringLiteral(" Spaced  out ")});
+    // A row whose description cannot be read is passed over, not a failure of the test.
+    spoil(f, putRow(f, {QStringLiteral("damaged")}), QStringLiteral("PDF1"));
+    const QList<QStringList> before = storedRows(f);
+
+    QCOMPARE(entries::DescriptionUnused(f.state->store, description),
+             used ? entries::DescriptionUse::Used : entries::DescriptionUse::Unused);
+
+    qint64 key = -1;
+    QCOMPARE(entries::InsertEntry(f.state->store, valuesOf(description), &key),
+             used ? entries::SaveResult::Duplicate : entries::SaveResult::Saved);
+    const QList<QStringList> after = storedRows(f);
+    if (used) {
+        QCOMPARE(after, before);
+        QCOMPARE(key, qint64(-1));
+    } else {
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(after.last()[0], QString::number(key));
+    }
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestEntryStore::duplicateTestFailureIsReportedAlone() {
+    test::SiteFixture f;
+    putRow(f, {QStringLiteral("existing")});
+    const QList<QStringList> before = storedRows(f);
+    f.state->store.retryLimit = 2;
+    failWhere(f, QStringLiteral("query"), QStringLiteral("Select pNum, PDF1 from PDF"));
+
+    QCOMPARE(entries::DescriptionUnused(f.state->store, QStringLiteral("new")),
+             entries::DescriptionUse::Failed);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK216 : Retrieval Error"));
+
+    // The save shows the test's failure and nothing else: neither its own failure nor a duplicate.
+    f.ports.messageBox.shown.clear();
+    f.host->lines.clear();
+    QCOMPARE(entries::InsertEntry(f.state->store, valuesOf(QStringLiteral("new"))),
+             entries::SaveResult::Failed);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK216 : Retrieval Error"));
+    QCOMPARE(f.ports.messageBox.shown[0].text,
+             QStringLiteral("Could not retrieve data from database.\r\n(Injected: 3218: Could not update; "
+                            "currently locked)"));
+    QCOMPARE(f.host->lines, QStringList{QStringLiteral("jsmith|ERROR: VK216 : Retrieval Error (Vorakeep)")});
+
+    f.ports.messageBox.shown.clear();
+    const qint64 key = keyOf(f, QStringLiteral("EXISTING"));
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, valuesOf(QStringLiteral("renamed")),
+                                  QStringLiteral("EXISTING")),
+             entries::SaveResult::Failed);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK216 : Retrieval Error"));
+    f.engine.setFaultHook({});
+    QCOMPARE(storedRows(f), before);
 }
 
 void TestEntryStore::updateRewritesEveryColumn() {
@@ -227,13 +351,38 @@ void TestEntryStore::updateRewritesEveryColumn() {
     v.fields = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
     v.notes = QStringLiteral("notes");
     v.category = QStringLiteral("WEB SITE");
-    QVERIFY(entries::UpdateEntry(f.state->store, QString::number(key), v));
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, v, QStringLiteral("OLD")), entries::SaveResult::Saved);
     const QList<QStringList> rows = storedRows(f);
     QCOMPARE(rows[0].mid(1),
              (QStringList{QStringLiteral("New") + QChar(0x20AC) + QStringLiteral("s"), "1", "2", "3", "4",
                           "notes", "WEB SITE", "0", "07/01/2016 12:30:00 am", "mary"}));
     QCOMPARE(rows[1][0], QString::number(other));
     QCOMPARE(rows[1][1], QStringLiteral("untouched"));
+}
+
+void TestEntryStore::updateDuplicateTest_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("only the letter case changes") << " alpha" << true;
+    QTest::newRow("another entry's description") << "beta " << false;
+    QTest::newRow("a new description") << "gamma" << true;
+}
+
+void TestEntryStore::updateDuplicateTest() {
+    QFETCH(QString, description);
+    QFETCH(bool, saved);
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("Alpha")});
+    putRow(f, {QStringLiteral("BETA")});
+    // Stored before descriptions were unique: an edit that keeps the description is not refused for it.
+    putRow(f, {QStringLiteral("ALPHA")});
+    const QList<QStringList> before = storedRows(f);
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, valuesOf(description), QStringLiteral("ALPHA")),
+             saved ? entries::SaveResult::Saved : entries::SaveResult::Duplicate);
+    const QList<QStringList> after = storedRows(f);
+    QCOMPARE(after[0][1], saved ? description : QStringLiteral("Alpha"));
+    QCOMPARE(after.mid(1), before.mid(1));
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
 }
 
 void TestEntryStore::updateRetriesFromFirstStatement() {
@@ -243,7 +392,7 @@ void TestEntryStore::updateRetriesFromFirstStatement() {
     QStringList executed;
     bool failed = false;
     f.engine.setFaultHook([&](const QString& step, const QString& detail) {
-        if (step != QStringLiteral("execute"))
+        if (step != QStringLiteral("execute") || !detail.startsWith(QStringLiteral("Update PDF")))
             return;
         executed << detail.section(QLatin1Char(' '), 3, 3); // the column name
         if (!failed && executed.size() == 3) {
@@ -254,7 +403,7 @@ void TestEntryStore::updateRetriesFromFirstStatement() {
     });
     entries::EntryValues v;
     v.description = QStringLiteral("new");
-    QVERIFY(entries::UpdateEntry(f.state->store, QString::number(key), v));
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, v, QStringLiteral("OLD")), entries::SaveResult::Saved);
     f.engine.setFaultHook({});
     const QStringList columns{"PDF1", "PDF2", "PDF3", "PDF4", "PDF5", "PDF6", "sCat", "sAvl", "dtLU", "dtLB"};
     QCOMPARE(executed, QStringList(columns.mid(0, 3)) + columns);
@@ -262,15 +411,162 @@ void TestEntryStore::updateRetriesFromFirstStatement() {
     QVERIFY(f.ports.messageBox.shown.isEmpty());
 }
 
-void TestEntryStore::updateWithoutSelectionFails() {
+void TestEntryStore::updateOfVanishedRow_data() {
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("deleted on another workstation") << true;
+    QTest::newRow("never there") << false;
+}
+
+void TestEntryStore::updateOfVanishedRow() {
+    QFETCH(bool, existed);
     test::SiteFixture f;
-    putRow(f, {QStringLiteral("old")});
-    entries::EntryValues v;
-    v.description = QStringLiteral("new");
-    QVERIFY(!entries::UpdateEntry(f.state->store, QString(), v));
-    QCOMPARE(storedRows(f)[0][1], QStringLiteral("old"));
+    putRow(f, {QStringLiteral("kept")});
+    qint64 key = 0;
+    if (existed) {
+        key = putRow(f, {QStringLiteral("gone")});
+        execute(f, QStringLiteral("Delete from PDF where pNum = %1").arg(key));
+    }
+    const QList<QStringList> before = storedRows(f);
+    f.state->store.retryLimit = 2;
+    QCOMPARE(
+        entries::UpdateEntry(f.state->store, key, valuesOf(QStringLiteral("gone")), QStringLiteral("GONE")),
+        entries::SaveResult::Failed);
+    QCOMPARE(storedRows(f), before);
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK223 : Update Failed"));
+    QCOMPARE(f.ports.messageBox.shown[0].text,
+             QStringLiteral("Could not update database.\r\n(Vorakeep: 3167: Record is deleted.)"));
+}
+
+void TestEntryStore::updateFailureLeavesRowUnchanged_data() {
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("first column") << "Update PDF set PDF1 ";
+    QTest::newRow("after the availability, before the owner") << "Update PDF set dtLB ";
+    QTest::newRow("commit") << "COMMIT";
+}
+
+void TestEntryStore::updateFailureLeavesRowUnchanged() {
+    QFETCH(QString, failing);
+    test::SiteFixture f;
+    const qint64 key = putRow(
+        f, {QStringLiteral("shared"), QStringLiteral("HOME"), QStringLiteral("0"), QStringLiteral("jsmith")});
+    const QList<QStringList> before = storedRows(f);
+    // Another account saves it as private: a half-written row would be private and still jsmith's.
+    f.state->console.user.item[2] = QStringLiteral("mary");
+    f.state->store.retryLimit = 1;
+    failWhere(f, QStringLiteral("execute"), failing);
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, valuesOf(QStringLiteral("mine"), true),
+                                  QStringLiteral("SHARED")),
+             entries::SaveResult::Failed);
+    f.engine.setFaultHook({});
+    QCOMPARE(storedRows(f), before);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK223 : Update Failed"));
+}
+
+void TestEntryStore::saveHoldsTheWriteLock_data() {
+    QTest::addColumn<bool>("update");
+    QTest::newRow("insert") << false;
+    QTest::newRow("update") << true;
+}
+
+void TestEntryStore::saveHoldsTheWriteLock() {
+    QFETCH(bool, update);
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("old")});
+    // Another workstation, with its own engine, saves the same description while this save is between
+    // its duplicate test and its write.
+    store::Engine otherEngine;
+    store::Database other(otherEngine, f.file(store::DataDbFile));
+    sqlite3_busy_timeout(other.handle(), 0);
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    const QString otherInsert = entries::insertStatement(
+        entries::encodeEntry(*host, valuesOf(QStringLiteral("Twin")), QStringLiteral("mary"),
+                             QStringLiteral("03/14/2015 02:05:09 pm")));
+    const QString write = update ? QStringLiteral("Update PDF set PDF1 ") : QStringLiteral("Insert into PDF");
+    int otherFailure = 0;
+    f.engine.setFaultHook([&](const QString& step, const QString& detail) {
+        if (step != QStringLiteral("execute") || !detail.startsWith(write) || otherFailure != 0)
+            return;
+        try {
+            other.execute(otherInsert);
+            otherFailure = -1;
+        } catch (const Failure& e) {
+            otherFailure = e.number();
+        }
+    });
+    const entries::SaveResult result =
+        update ? entries::UpdateEntry(f.state->store, key, valuesOf(QStringLiteral("twin")),
+                                      QStringLiteral("OLD"))
+               : entries::InsertEntry(f.state->store, valuesOf(QStringLiteral("twin")));
+    f.engine.setFaultHook({});
+    QCOMPARE(result, entries::SaveResult::Saved);
+    QCOMPARE(otherFailure, SQLITE_BUSY);
+    int twins = 0;
+    for (const QStringList& row : storedRows(f))
+        twins += row[1 + entries::PDF1].toUpper() == QStringLiteral("TWIN") ? 1 : 0;
+    QCOMPARE(twins, 1);
+
+    // Once the save is done, the other workstation's own duplicate test finds the description used.
+    other.close();
+    QCOMPARE(entries::DescriptionUnused(f.state->store, QStringLiteral("Twin")),
+             entries::DescriptionUse::Used);
+}
+
+void TestEntryStore::deleteEntryTakesItsAttachments() {
+    test::SiteFixture f;
+    const qint64 doomed = putRow(f, {QStringLiteral("doomed")});
+    const qint64 kept = putRow(f, {QStringLiteral("kept")});
+    for (const char* name : {"A", "B", "C"})
+        attach(f, doomed, QString::fromLatin1(name));
+    attach(f, kept, QStringLiteral("D"));
+    attach(f, kept, QStringLiteral("E"));
+    // A key that only begins like the deleted one is another entry's.
+    const qint64 longer = doomed * 10;
+    attach(f, longer, QStringLiteral("F"));
+
+    QVERIFY(entries::DeleteEntry(f.state->store, doomed));
+    const QList<QStringList> rows = storedRows(f);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0], QString::number(kept));
+    QStringList expected{QString::number(kept), QString::number(kept), QString::number(longer)};
+    expected.sort();
+    QCOMPARE(attachmentOwners(f), expected);
+
+    // Deleted meanwhile on another workstation: nothing to do, and nothing to report.
+    QVERIFY(entries::DeleteEntry(f.state->store, doomed));
+    QCOMPARE(storedRows(f).size(), 1);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestEntryStore::deleteFailureRemovesNothing() {
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("doomed")});
+    for (const char* name : {"A", "B", "C"})
+        attach(f, key, QString::fromLatin1(name));
+    const QList<QStringList> rows = storedRows(f);
+    const QStringList attachments = attachmentOwners(f);
+
+    // The attachments' statement fails: the entry's row stays with them.
+    f.state->store.retryLimit = 1;
+    failWhere(f, QStringLiteral("execute"), QStringLiteral("Delete * from eAttach"));
+    QVERIFY(!entries::DeleteEntry(f.state->store, key));
+    f.engine.setFaultHook({});
+    QCOMPARE(storedRows(f), rows);
+    QCOMPARE(attachmentOwners(f), attachments);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK215 : Update Failed"));
+    QCOMPARE(
+        f.ports.messageBox.shown[0].text,
+        QStringLiteral("Could not update database.\r\n(Injected: 3218: Could not update; currently locked)"));
+
+    // A retry runs both statements again.
+    f.state->store.retryLimit = 2;
+    failWhere(f, QStringLiteral("execute"), QStringLiteral("Delete * from eAttach"), 1);
+    QVERIFY(entries::DeleteEntry(f.state->store, key));
+    f.engine.setFaultHook({});
+    QVERIFY(storedRows(f).isEmpty());
+    QVERIFY(attachmentOwners(f).isEmpty());
 }
 
 void TestEntryStore::fillEntryList_data() {

@@ -36,7 +36,7 @@ public:
         v.category = e.category;
         v.isPrivate = e.isPrivate;
         qint64 key = -1;
-        const bool ok = entries::InsertEntry(state->store, v, &key);
+        const bool ok = entries::InsertEntry(state->store, v, &key) == entries::SaveResult::Saved;
         state->console.user.item[2] = signedIn;
         if (!ok)
             qFatal("could not write the entry %s", qPrintable(e.description));

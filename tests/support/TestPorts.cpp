@@ -38,10 +38,13 @@ public:
                    const QString&, const QString&, const QString&, const QString&) override {
         check(QStringLiteral("RemCreate"));
     }
-    void CAlert(const QString&, const QString&, const QString&, const QString&, const QString&,
-                const QString&, const QString&, qint16, const QString&, const QString&,
-                const QString&) override {
+    void CAlert(const QString& alertReminderPath, const QString& userDbFolder, const QString& accountNumber,
+                const QString& accountName, const QString& sender, const QString& notify, const QString& due,
+                qint16 priority, const QString& message, const QString& progId,
+                const QString& item) override {
         check(QStringLiteral("CAlert"));
+        m_log->alerts.append({alertReminderPath, userDbFolder, accountNumber, accountName, sender, notify,
+                              due, priority, message, progId, item});
     }
     void setCurDate(const QDateTime&) override { check(QStringLiteral("CurDate")); }
     void setNoClick(int) override { check(QStringLiteral("NoClick")); }

@@ -175,6 +175,21 @@ struct TestPorts {
     }
 };
 
+// One CAlert call, its eleven arguments in order.
+struct AlertCall {
+    QString alertReminderPath;
+    QString userDbFolder;
+    QString accountNumber;
+    QString accountName;
+    QString sender;
+    QString notify;
+    QString due;
+    qint16 priority = 0;
+    QString message;
+    QString progId;
+    QString item;
+};
+
 // An in-process console component: a reversible encoding without apostrophes, a log kept in memory,
 // and a switch to make a chosen call fail.
 struct FakeHostLog {
@@ -182,6 +197,7 @@ struct FakeHostLog {
     QStringList paths; // folders given to ZuvoPath
     int encodeCalls = 0;
     int decodeCalls = 0;
+    QList<AlertCall> alerts;                         // the CAlert calls that returned normally
     std::function<void(const QString& call)> failOn; // may throw
 };
 
