@@ -33,11 +33,15 @@ void BM_OpenAndFirstQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndFirstQuery)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The one-off cost of deriving the key in a new process, for comparison.
+// The one-off cost of deriving the key in a new process, for comparison: the first open of a fresh
+// engine, which derives it (the open itself adds a fraction of a millisecond).
 void BM_DeriveKey(benchmark::State& state) {
+    Site& s = site();
+    const QString path = joinPath(s.dir.path(), SecurityDbFile);
     for (auto _ : state) {
         Engine fresh;
-        benchmark::DoNotOptimize(fresh.rawKey(QStringLiteral("tinsel")));
+        Database db(fresh, path);
+        benchmark::DoNotOptimize(db.handle());
     }
 }
 BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -7,6 +7,7 @@
 #include "SiteKey.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
+#include "store/FileModes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,9 @@ QStringList siteFiles() {
 }
 
 void writeCompanyFile(const QString& folder) {
+    // Made empty with the site's file permissions first: the settings writer keeps those of the file
+    // it replaces.
+    vk::store::createEmptyFile(joinPath(folder, CompanyFileName));
     QSettings file(joinPath(folder, CompanyFileName), QSettings::IniFormat);
     const QStringList company = {QStringLiteral("Northwind Plant Services Ltd."),
                                  QStringLiteral("14 Foundry Lane"),
@@ -140,6 +144,9 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
         if (!QDir().mkpath(logFolder))
             throw vk::Failure(QStringLiteral("zuvo"), 1,
                               QStringLiteral("The log folder could not be created"));
+        // The log names accounts and what failed for them: the site's permissions, not the umask's.
+        if (!QFileInfo::exists(joinPath(logFolder, LogFileName)))
+            vk::store::createEmptyFile(joinPath(logFolder, LogFileName));
         vk::store::createDeliveredDatabases(engine, folder);
         vk::store::createEquipmentDb(engine, folder, siteEquipment());
         copyHelpDocuments(folder);
@@ -149,8 +156,10 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
         // None of these files was there before (holdsSite): take back all of them.
         for (const QString& name : siteFiles())
             QFile::remove(joinPath(folder, name));
-        if (madeLogFolder)
+        if (madeLogFolder) {
+            QFile::remove(joinPath(logFolder, LogFileName));
             QDir().rmdir(logFolder);
+        }
         QDir(joinPath(folder, HelpFolderName)).removeRecursively();
         if (madeFolder)
             QDir().rmdir(folder);

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTextStream>
+#include <sys/prctl.h>
 
 namespace zuvo {
 
@@ -342,6 +343,8 @@ int run(const QStringList& all) {
 } // namespace zuvo
 
 int main(int argc, char* argv[]) {
+    // Making a site handles its key and encodes entries with it: no core dump of that.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     try {

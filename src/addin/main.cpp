@@ -4,11 +4,16 @@
 #include "addin/AddinProcess.h"
 #include "platform/QtPorts.h"
 #include "store/Locations.h"
+#include "store/WipeKeysOnEnd.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <sys/prctl.h>
 
 int main(int argc, char** argv) {
+    // The process holds the database key and decoded entries: no core dump, and no other process of the
+    // same user attaches to it or reads its memory.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // The console's automation calls need no screen: without a display the add-in still answers them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -25,9 +30,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    vk::platform::QtPorts ports;
-    vk::addin::AddinProcess process(ports.ports(),
+    vk::platform::QtPorts qtPorts;
+    const vk::platform::Ports real = qtPorts.ports();
+    // Every way out of the process (Drop, the windows' exits) goes through this port.
+    vk::store::WipeKeysOnEnd wipingEnd(real.process);
+    const vk::platform::Ports ports{real.messageBox, real.modal,        real.clipboard, real.shell,
+                                    real.settings,   real.screen,       real.files,     real.drives,
+                                    real.clock,      real.instanceLock, wipingEnd,      real.busy};
+    vk::addin::AddinProcess process(ports,
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
+    wipingEnd.setEngine(&process.state().store.engine);
     process.enableMainWindow();
     QString error;
     if (!process.publish(QDBusConnection::sessionBus(), &error)) {

@@ -2,13 +2,20 @@
 
 #include "store/StoreContext.h"
 
+#include <chrono>
+
 namespace vk::store {
 
 class Engine;
 
-// Compacts folder/fileName through folder/tempName and puts the compacted copy in the original's place
-// atomically: at every moment a complete database stands under the original name. Throws on failure.
-void CompactFile(Engine& engine, const QString& folder, const QString& fileName, const QString& tempName);
+// How long a compaction waits for other workstations to let go of a file before it fails.
+inline constexpr std::chrono::milliseconds CompactionLockWait{1000};
+
+// Compacts folder/fileName in place, under the engine's exclusive lock and its rollback journal: every
+// row committed by anyone is kept, and a crash leaves the file as it was or compacted. Fails (throws)
+// when the file is missing, does not carry the password, or another connection holds it for longer
+// than CompactionLockWait.
+void CompactFile(Engine& engine, const QString& folder, const QString& fileName);
 
 // The console's repair: the three databases of the add-in; 1 when all succeeded, 0 otherwise. Silent.
 qint16 RRP(StoreContext& ctx);

@@ -1,10 +1,16 @@
 #include "store/Engine.h"
 
+#include "store/FileModes.h"
 #include <QFile>
 #include <QFileInfo>
+
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <sodium.h>
 #include <sqlcipher/sqlite3.h>
+#include <utility>
 
 namespace vk::store {
 
@@ -44,14 +50,63 @@ qint64 Value::toInteger(bool* ok) const {
     return m_v.toLongLong(ok);
 }
 
+SecretBytes::SecretBytes(std::size_t size) : m_bytes(new char[size]()), m_size(size) {}
+
+SecretBytes::~SecretBytes() {
+    wipe();
+}
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0)) {}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+    if (this != &other) {
+        wipe();
+        m_bytes = std::move(other.m_bytes);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+void SecretBytes::wipe() {
+    if (m_bytes)
+        sodium_memzero(m_bytes.get(), m_size);
+}
+
 Engine::Engine() {
     if (sodium_init() < 0)
         throw Failure(Source, -1, QStringLiteral("The cryptographic library could not be initialised"));
 }
 
 Engine::~Engine() {
-    for (auto& k : m_keys)
-        sodium_memzero(k.data(), static_cast<size_t>(k.size()));
+    wipeKeys();
+}
+
+void Engine::wipeKeys() {
+    // Each entry wipes its bytes as it goes.
+    m_keys.clear();
+}
+
+Engine::WaitScope::WaitScope(Engine& engine, std::chrono::milliseconds budget)
+    : m_engine(engine), m_previous(engine.m_deadline), m_deadline(Clock::now() + budget) {
+    if (m_previous && *m_previous < m_deadline)
+        m_deadline = *m_previous;
+    m_engine.m_deadline = m_deadline;
+}
+
+Engine::WaitScope::~WaitScope() {
+    m_engine.m_deadline = m_previous;
+}
+
+int Engine::lockWaitMs() const {
+    if (!m_deadline)
+        return static_cast<int>(DefaultLockWait.count());
+    const auto left = *m_deadline - Clock::now();
+    if (left <= Clock::duration::zero())
+        return 0;
+    // Rounded up: a wait that ends a little before the deadline would only buy one more futile attempt.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return static_cast<int>(std::min<decltype(ms)>(ms, std::numeric_limits<int>::max()));
 }
 
 QString Engine::passwordOf(const QString& connectString) {
@@ -61,24 +116,74 @@ QString Engine::passwordOf(const QString& connectString) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QByteArray Engine::rawKey(const QString& password) {
-    auto it = m_keys.constFind(password);
-    if (it != m_keys.constEnd())
-        return *it;
-    // A memory-hard derivation, paid once per process; every open then uses the raw key and costs
-    // no more than reading the first page.
+namespace {
+
+void wipe(QString& text) {
+    if (!text.isEmpty())
+        sodium_memzero(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
+    bytes.clear();
+}
+
+} // namespace
+
+const Engine::CachedKey& Engine::keyFor(const QString& password) {
+    QByteArray pw = password.toUtf8();
+    for (const auto& k : m_keys) {
+        if (k.password.size() == static_cast<std::size_t>(pw.size()) &&
+            sodium_memcmp(k.password.data(), pw.constData(), k.password.size()) == 0) {
+            wipe(pw);
+            return k;
+        }
+    }
+    try {
+        checkpoint(QStringLiteral("derive"));
+    } catch (...) {
+        wipe(pw);
+        throw;
+    }
+    // A memory-hard derivation, paid once per process and password.
     unsigned char key[32];
-    const QByteArray pw = password.toUtf8();
-    if (crypto_pwhash(key, sizeof key, pw.constData(), static_cast<unsigned long long>(pw.size()), KeySalt, 2,
-                      8u * 1024u * 1024u, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    const int rc = crypto_pwhash(key, sizeof key, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                                 KeySalt, 2, 8u * 1024u * 1024u, crypto_pwhash_ALG_ARGON2ID13);
+    if (rc != 0) {
+        sodium_memzero(key, sizeof key);
+        wipe(pw);
         throw Failure(Source, -1, QStringLiteral("The database key could not be derived"));
-    char hex[sizeof key * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, key, sizeof key);
+    }
+    static constexpr char Head[] = "PRAGMA key = \"x'";
+    static constexpr char Tail[] = "'\"";
+    constexpr std::size_t headLength = sizeof Head - 1;
+    constexpr std::size_t hexLength = sizeof key * 2;
+    CachedKey entry{SecretBytes(static_cast<std::size_t>(pw.size())),
+                    SecretBytes(headLength + hexLength + sizeof Tail)};
+    std::memcpy(entry.password.data(), pw.constData(), entry.password.size());
+    wipe(pw);
+    char* out = entry.keyStatement.data();
+    std::memcpy(out, Head, headLength);
+    // The hex text goes straight into its wiped buffer: no other copy of it is made.
+    sodium_bin2hex(out + headLength, hexLength + 1, key, sizeof key);
     sodium_memzero(key, sizeof key);
-    QByteArray raw = QByteArray("x'") + QByteArray(hex) + QByteArray("'");
-    sodium_memzero(hex, sizeof hex);
-    m_keys.insert(password, raw);
-    return raw;
+    std::memcpy(out + headLength + hexLength, Tail, sizeof Tail);
+    m_keys.push_back(std::move(entry));
+    return m_keys.back();
+}
+
+int Engine::applyKey(sqlite3* db, const QString& connectString) {
+    QString password = passwordOf(connectString);
+    try {
+        const CachedKey& k = keyFor(password);
+        wipe(password);
+        return sqlite3_exec(db, k.keyStatement.data(), nullptr, nullptr, nullptr);
+    } catch (...) {
+        wipe(password);
+        throw;
+    }
 }
 
 QString translateSql(const QString& sql) {
@@ -89,24 +194,29 @@ QString translateSql(const QString& sql) {
     return out;
 }
 
-Database::Database(Engine& engine, const QString& path, const QString& connect)
-    : Database(engine, path, connect, false) {}
-
 Database Database::create(Engine& engine, const QString& path, const QString& connect) {
     if (QFileInfo::exists(path))
         throw Failure(Source, SQLITE_CANTOPEN, QStringLiteral("Database '%1' already exists").arg(path));
-    Database db(engine, path, connect, true);
-    // Writes the first page, so the file exists and is encrypted from now on.
-    db.execute(QStringLiteral("PRAGMA user_version = 1"));
-    return db;
+    // Made here rather than by the engine, so that it never exists with wider permissions than its
+    // folder allows; its journals take the same permissions.
+    createEmptyFile(path);
+    try {
+        Database db(engine, path, connect);
+        // Writes the first page, so the file is encrypted from now on.
+        db.execute(QStringLiteral("PRAGMA user_version = 1"));
+        return db;
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
 }
 
-Database::Database(Engine& engine, const QString& path, const QString& connect, bool create)
+Database::Database(Engine& engine, const QString& path, const QString& connect)
     : m_engine(&engine), m_path(path) {
     engine.checkpoint(QStringLiteral("open"), path);
-    if (!create && !QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile())
         throw Failure(Source, SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -114,17 +224,27 @@ Database::Database(Engine& engine, const QString& path, const QString& connect, 
         m_db = nullptr;
         throw Failure(Source, rc, msg + QStringLiteral(" ('%1')").arg(path));
     }
-    // Several workstations share a file: wait a little for another's lock before reporting it.
-    sqlite3_busy_timeout(m_db, 2000);
-    const QByteArray key = engine.rawKey(Engine::passwordOf(connect));
-    const QByteArray pragma = QByteArray("PRAGMA key = \"") + key + QByteArray("\"");
-    int krc = sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
-    // Every file of the system uses larger pages than the engine's default: a scan of every entry then
-    // decrypts and authenticates a quarter as many pages.
-    if (krc == SQLITE_OK)
-        krc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = " VK_PAGE_SIZE, nullptr, nullptr, nullptr);
-    if (krc != SQLITE_OK)
-        fail(krc);
+    try {
+        armLockWait();
+        int krc = engine.applyKey(m_db, connect);
+        // Every file of the system uses larger pages than the engine's default: a scan of every entry
+        // then decrypts and authenticates a quarter as many pages.
+        if (krc == SQLITE_OK)
+            krc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = " VK_PAGE_SIZE, nullptr, nullptr, nullptr);
+        if (krc != SQLITE_OK)
+            fail(krc);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void Database::armLockWait() const {
+    // Several workstations share a file: wait for another's lock, but only as long as the operation's
+    // budget allows.
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_engine->lockWaitMs());
 }
 
 Database::Database(Database&& other) noexcept
@@ -150,6 +270,7 @@ void Database::execute(const QString& sql) {
     m_engine->checkpoint(QStringLiteral("execute"), sql);
     if (!m_db)
         fail(SQLITE_MISUSE);
+    armLockWait();
     const QByteArray text = translateSql(sql).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
@@ -207,6 +328,7 @@ Recordset::Recordset(Database& db, const QString& sql) : m_db(&db) {
     db.engine().checkpoint(QStringLiteral("query"), sql);
     if (!db.handle())
         db.fail(SQLITE_MISUSE);
+    db.armLockWait();
     const QByteArray text = translateSql(sql).toUtf8();
     const int rc =
         sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr);
@@ -310,33 +432,66 @@ void Transaction::commit() {
     m_open = false;
 }
 
-void compactDatabase(Engine& engine, const QString& source, const QString& dest,
+namespace {
+
+// Calls the fault hook every so often while the engine rebuilds a file; a throwing hook interrupts it.
+struct VacuumProgress {
+    Engine* engine;
+    QString path;
+    std::exception_ptr failure;
+
+    static int call(void* self) {
+        auto* p = static_cast<VacuumProgress*>(self);
+        try {
+            p->engine->checkpoint(QStringLiteral("compact.progress"), p->path);
+            return 0;
+        } catch (...) {
+            p->failure = std::current_exception();
+            return 1;
+        }
+    }
+};
+
+constexpr int ProgressInstructions = 100;
+
+} // namespace
+
+void Database::vacuum() {
+    m_engine->checkpoint(QStringLiteral("compact"), m_path);
+    if (!m_db)
+        fail(SQLITE_MISUSE);
+    // The rebuilt copy stays in memory: no temporary file holding the data is ever written.
+    if (const int rc = sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        fail(rc);
+    armLockWait();
+    VacuumProgress progress{m_engine, m_path, {}};
+    if (m_engine->hasFaultHook())
+        sqlite3_progress_handler(m_db, ProgressInstructions, &VacuumProgress::call, &progress);
+    // The engine's own VACUUM takes the exclusive lock for the whole rebuild and writes the result back
+    // through the rollback journal: nobody writes meanwhile, and a crash is rolled back on the next open.
+    const int rc = sqlite3_exec(m_db, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (progress.failure)
+        std::rethrow_exception(progress.failure);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw Failure(Source, rc,
+                      QStringLiteral("Database '%1' is in use elsewhere and cannot be compacted (%2)")
+                          .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void compactDatabase(Engine& engine, const QString& path, std::chrono::milliseconds maxWait,
                      const QString& sourceLocale) {
-    if (QFileInfo::exists(dest))
-        throw Failure(Source, 3204, QStringLiteral("Database '%1' already exists").arg(dest));
-    const QString password = Engine::passwordOf(sourceLocale);
-    Database db(engine, source, QStringLiteral("MS Access;PWD=") + password);
+    // The file must be ours alone; another workstation that holds it makes the compaction fail soon
+    // rather than freeze the caller.
+    Engine::WaitScope wait(engine, maxWait);
+    // The locale's ";pwd=..." is a connect string the engine reads the password from.
+    Database db(engine, path, sourceLocale);
     // Reading the schema proves the password before anything is written.
     { Recordset probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master")); }
-    engine.checkpoint(QStringLiteral("compact.export"), dest);
-    const QString key = QString::fromLatin1(engine.rawKey(password));
-    // The source is open without the right to create files, so the copy is made empty first.
-    Database::create(engine, dest, QStringLiteral("MS Access;PWD=") + password).close();
-    try {
-        // An attached file takes the engine's default page size, not the one set on this connection.
-        db.execute(QStringLiteral("PRAGMA cipher_default_page_size = " VK_PAGE_SIZE));
-        db.execute(QStringLiteral("ATTACH DATABASE %1 AS vkcompact KEY \"%2\"").arg(quoted(dest), key));
-        Recordset rs(db, QStringLiteral("SELECT sqlcipher_export('vkcompact')"));
-        rs.close();
-        db.execute(QStringLiteral("DETACH DATABASE vkcompact"));
-    } catch (...) {
-        try {
-            db.execute(QStringLiteral("DETACH DATABASE vkcompact"));
-        } catch (...) {
-        }
-        QFile::remove(dest);
-        throw;
-    }
+    db.vacuum();
     db.close();
 }
 

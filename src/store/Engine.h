@@ -10,8 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,12 +51,38 @@ struct FieldDefinition {
     bool allowZeroLength = true;
 };
 
-// One per process: holds the derived database keys and an optional fault hook. The hook is called
-// before every step that can fail (open, statement, row, close, file step of a compaction) with the
-// step's name and detail; when it throws, the step fails as the engine's own failure would.
+// Key material on the heap, wiped when it goes. Of fixed size, so no copy is ever left behind by growth.
+class SecretBytes {
+public:
+    SecretBytes() = default;
+    explicit SecretBytes(std::size_t size);
+    ~SecretBytes();
+    SecretBytes(SecretBytes&& other) noexcept;
+    SecretBytes& operator=(SecretBytes&& other) noexcept;
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+
+    char* data() { return m_bytes.get(); }
+    const char* data() const { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    void wipe();
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+};
+
+// One per process: holds the derived database keys, the deadline of the running operation's lock waits
+// and an optional fault hook. The hook is called before every step that can fail (open, key derivation,
+// statement, row, close, compaction, and every so often during a compaction) with the step's name and
+// detail; when it throws, the step fails as the engine's own failure would.
 class Engine {
 public:
     using FaultHook = std::function<void(const QString& step, const QString& detail)>;
+    using Clock = std::chrono::steady_clock;
+
+    // How long a statement run outside any operation waits for another's lock.
+    static constexpr std::chrono::milliseconds DefaultLockWait{2000};
 
     Engine();
     ~Engine();
@@ -60,18 +90,52 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     void setFaultHook(FaultHook hook) { m_hook = std::move(hook); }
+    bool hasFaultHook() const { return static_cast<bool>(m_hook); }
     void checkpoint(const QString& step, const QString& detail = {}) const {
         if (m_hook)
             m_hook(step, detail);
     }
 
-    // "x'<hex>'" raw key for a password, derived once per process and password.
-    QByteArray rawKey(const QString& password);
+    // Bounds every lock wait of one operation, all its attempts together: while the scope lives, a
+    // statement waits for another's lock only until the deadline. A nested scope never extends the
+    // deadline of the one around it.
+    class WaitScope {
+    public:
+        WaitScope(Engine& engine, std::chrono::milliseconds budget);
+        ~WaitScope();
+        WaitScope(const WaitScope&) = delete;
+        WaitScope& operator=(const WaitScope&) = delete;
+        bool expired() const { return Clock::now() >= m_deadline; }
+
+    private:
+        Engine& m_engine;
+        std::optional<Clock::time_point> m_previous;
+        Clock::time_point m_deadline;
+    };
+
+    // Milliseconds a statement may wait for a lock now: what is left before the deadline (0 once it
+    // passed), or DefaultLockWait outside any operation.
+    int lockWaitMs() const;
+
+    // Gives an open connection the key of the connect string's password. The key is derived once per
+    // process and password; every later open costs no more than reading the first page.
+    int applyKey(sqlite3* db, const QString& connectString);
+    // Forgets every derived key, wiping it: before the process ends, and when the engine goes.
+    void wipeKeys();
+    int cachedKeys() const { return static_cast<int>(m_keys.size()); }
+
     static QString passwordOf(const QString& connectString);
 
 private:
+    struct CachedKey {
+        SecretBytes password;     // UTF-8
+        SecretBytes keyStatement; // the key statement with the raw key, NUL-terminated
+    };
+    const CachedKey& keyFor(const QString& password);
+
     FaultHook m_hook;
-    QHash<QString, QByteArray> m_keys;
+    std::vector<CachedKey> m_keys;
+    std::optional<Clock::time_point> m_deadline;
 };
 
 class Recordset;
@@ -99,14 +163,18 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // Rebuilds the file in place under an exclusive lock and the rollback journal, waiting for others
+    // to let go of it as long as the operation's budget allows.
+    void vacuum();
+
     const QString& path() const { return m_path; }
     Engine& engine() const { return *m_engine; }
     sqlite3* handle() const { return m_db; }
     [[noreturn]] void fail(int code) const;
+    // Sets how long the next statement waits for another's lock: what is left of the operation's budget.
+    void armLockWait() const;
 
 private:
-    Database(Engine& engine, const QString& path, const QString& connect, bool create);
-
     Engine* m_engine;
     QString m_path;
     sqlite3* m_db = nullptr;
@@ -162,9 +230,10 @@ private:
 // Translates the Jet forms the system writes into the engine's dialect.
 QString translateSql(const QString& sql);
 
-// Compacts source into a new file dest: dest opens with the password given in the source locale
-// (";pwd=..."), like the source. Fails when dest exists.
-void compactDatabase(Engine& engine, const QString& source, const QString& dest,
+// Compacts the database at path in place, opening it with the password given in the source locale
+// (";pwd=..."). Keeps every committed row, whoever committed it; fails when another connection holds a
+// lock on the file for longer than maxWait. A crash at any moment leaves the file as it was or compacted.
+void compactDatabase(Engine& engine, const QString& path, std::chrono::milliseconds maxWait,
                      const QString& sourceLocale = CompactLocale);
 
 } // namespace vk::store

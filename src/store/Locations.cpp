@@ -29,7 +29,10 @@ QString storedFolder(StoreContext& ctx, Database& db, const QString& column) {
 }
 
 QString folderFromPaths(StoreContext& ctx, const QString& column) {
-    for (int failed = 0; failed < FolderAttempts;) {
+    // Bounded like any operation: a paths database another workstation holds costs the wait budget,
+    // not fifty lock waits.
+    Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+    for (int failed = 0; failed < FolderAttempts && !(failed > 0 && wait.expired());) {
         try {
             Database db(ctx.engine, joinPath(ctx.folders.programFolder, PathsDbFile));
             Recordset rs = db.openRecordset(QStringLiteral("SELECT %1 from sysPaths").arg(column));
@@ -84,6 +87,7 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
         loc.activeText = loc.backupText = loc.activePath = loc.backupPath = ctx.sitePath();
     } else {
         try {
+            Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
             Database db(ctx.engine, joinPath(program, PathsDbFile));
             loc.activeText = storedFolder(ctx, db, QStringLiteral("ActivePT"));
             loc.backupText = storedFolder(ctx, db, QStringLiteral("BackupPT"));

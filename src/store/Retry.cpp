@@ -138,22 +138,29 @@ bool attempt(StoreContext& ctx, Code code, const std::function<void()>& job) {
     const CodeInfo& info = codeInfo(code);
     const int limit = info.retries ? std::max<int>(ctx.retryLimit, 1) : 1;
     qint16 failed = 0;
-    for (;;) {
-        try {
-            job();
-            return true;
-        } catch (...) {
-            // Whatever the job had open was closed as its scope unwound.
-            ctx.lastError = describe(std::current_exception());
-            ++failed;
+    {
+        // The busy pointer while the operation may wait on a database; back before any message.
+        platform::BusyScope busy(ctx.busy);
+        // Every lock wait of every attempt comes out of one budget, so a file another workstation holds
+        // costs seconds, not a retry limit's worth of waits.
+        Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+        for (;;) {
+            try {
+                job();
+                return true;
+            } catch (...) {
+                // Whatever the job had open was closed as its scope unwound.
+                ctx.lastError = describe(std::current_exception());
+                ++failed;
+            }
+            if (failed >= limit || wait.expired())
+                break;
         }
-        if (failed < limit)
-            continue;
-        logEvent(ctx, info.logLine);
-        if (info.showsBox)
-            ctx.messageBox.show(messageText(info, ctx.lastError), info.title, info.icon);
-        return false;
     }
+    logEvent(ctx, info.logLine);
+    if (info.showsBox)
+        ctx.messageBox.show(messageText(info, ctx.lastError), info.title, info.icon);
+    return false;
 }
 
 void logEvent(StoreContext& ctx, const QString& text) {

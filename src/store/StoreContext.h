@@ -8,6 +8,7 @@
 #include "platform/Ports.h"
 
 #include <QString>
+#include <chrono>
 
 namespace vk::automation {
 class ComponentRegistry;
@@ -45,6 +46,8 @@ struct StoreContext {
     const automation::HostContext& console;
 
     qint16 retryLimit = 0;
+    // How long one operation may wait for other workstations' locks, all its attempts together.
+    std::chrono::milliseconds waitBudget{5000};
     QString lastError;
     // The name the log lines end with, in parentheses.
     QString logIdentity = QStringLiteral("Vorakeep");

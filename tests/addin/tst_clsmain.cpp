@@ -364,13 +364,13 @@ private slots:
         QCOMPARE(cls.ELOC(), other.path());
         QStringList compacted;
         site.engine.setFaultHook([&](const QString& step, const QString& detail) {
-            if (step == QStringLiteral("compact.rename"))
+            if (step == QStringLiteral("compact"))
                 compacted.append(detail);
         });
         QCOMPARE(cls.RRP(), qint16(1));
-        QCOMPARE(compacted, (QStringList{other.filePath(QStringLiteral("zvkdfscX.mdb")),
-                                         other.filePath(QStringLiteral("zqvksecX.mdb")),
-                                         other.filePath(QStringLiteral("zvkfpthX.mdb"))}));
+        QCOMPARE(compacted, (QStringList{other.filePath(QStringLiteral("zvkdfsc.mdb")),
+                                         other.filePath(QStringLiteral("zqvksec.mdb")),
+                                         other.filePath(QStringLiteral("zvkfpth.mdb"))}));
     }
 
     void locationFailuresAreAnswersNotErrors() {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -151,6 +152,37 @@ private slots:
             rows(vk::store::joinPath(folder, vk::store::DataDbFile), QStringLiteral("Select * from CatDef"))
                 .size(),
             vk::store::presetCategories().size());
+    }
+
+    // The files of a site are for their owner, or for the owner and the group of a folder shared with
+    // its group; the key is for its owner whatever the folder.
+    void siteFileModes_data() {
+        QTest::addColumn<int>("folderMode"); // 0: a folder zuvo makes
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("new folder") << 0 << 0600;
+        QTest::newRow("group-shared folder") << 02770 << 0660;
+    }
+    void siteFileModes() {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        const QString folder = m_dir.filePath(QStringLiteral("modes-%1").arg(folderMode, 0, 8));
+        if (folderMode) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), static_cast<mode_t>(folderMode)) == 0);
+        }
+        QCOMPARE(runZuvo({QStringLiteral("site"), QStringLiteral("create"), folder}).exitCode, 0);
+        auto modeOf = [&](const QString& name) {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(vk::store::joinPath(folder, name));
+            return ::stat(path.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        for (const QString& name :
+             {vk::store::HostSystemDbFile, vk::store::HostUserDbFile, vk::store::PathsDbFile,
+              vk::store::DataDbFile, vk::store::SecurityDbFile, vk::store::EquipmentDbFile,
+              zuvo::CompanyFileName, zuvo::LogFolderName + QStringLiteral("/") + zuvo::LogFileName})
+            QVERIFY2(modeOf(name) == fileMode,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(modeOf(name), 0, 8)));
+        QCOMPARE(modeOf(zuvo::KeyFileName), 0600);
     }
 
     void refusesAnExistingSite() {

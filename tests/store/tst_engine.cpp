@@ -1,9 +1,13 @@
+#include "TestPorts.h"
 #include "store/Engine.h"
+#include "store/FileModes.h"
 #include "store/Schema.h"
+#include "store/WipeKeysOnEnd.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace vk;
 using namespace vk::store;
@@ -176,25 +180,141 @@ private slots:
     }
 
     void compactKeepsDataAndPassword() {
-        const QString src = path(QStringLiteral("c.mdb"));
-        const QString dst = path(QStringLiteral("cX.mdb"));
+        const QString file = path(QStringLiteral("c.mdb"));
         {
-            Database db = Database::create(m_engine, src);
+            Database db = Database::create(m_engine, file);
             db.createTable(QStringLiteral("T"), {{QStringLiteral("V"), 255, true}});
             for (int i = 0; i < 50; ++i)
-                db.execute(QStringLiteral("Insert into T (V) values ('row %1')").arg(i));
-            db.execute(QStringLiteral("Delete * from T where V <> 'row 7'"));
+                db.execute(
+                    QStringLiteral("Insert into T (V) values ('row %1 %2')").arg(i).arg(QString(900, 'v')));
+            db.execute(QStringLiteral("Delete * from T where V not like 'row 7 %'"));
         }
-        compactDatabase(m_engine, src, dst);
-        QVERIFY(QFile::exists(dst));
-        QVERIFY_THROWS_EXCEPTION(Failure, compactDatabase(m_engine, src, dst));
-        Database out(m_engine, dst);
+        const qint64 before = QFileInfo(file).size();
+        compactDatabase(m_engine, file, std::chrono::milliseconds(100));
+        QVERIFY(QFileInfo(file).size() < before);
+        Database out(m_engine, file);
         Recordset rs = out.openRecordset(QStringLiteral("Select * from T"));
-        QCOMPARE(rs.field(0).toString(), QStringLiteral("row 7"));
+        QVERIFY(rs.field(0).toString().startsWith(QStringLiteral("row 7 ")));
         rs.moveNext();
         QVERIFY(rs.eof());
-        Database wrong(m_engine, dst, QStringLiteral("MS Access;PWD=nope"));
+        Database wrong(m_engine, file, QStringLiteral("MS Access;PWD=nope"));
         QVERIFY_THROWS_EXCEPTION(Failure, wrong.execute(QStringLiteral("Select * from T")));
+        QVERIFY_THROWS_EXCEPTION(Failure, compactDatabase(m_engine, file, std::chrono::milliseconds(100),
+                                                          QStringLiteral(";pwd=nope")));
+    }
+
+    // Files the program creates are for their owner, or for the owner and the group of a folder shared
+    // with its group; the journals the engine writes beside them take the same permissions, whatever
+    // the umask.
+    void fileModes_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("private folder") << 0700 << 022 << 0600;
+        QTest::newRow("world-readable folder") << 0755 << 0 << 0600;
+        QTest::newRow("group-writable folder") << 0770 << 022 << 0660;
+        QTest::newRow("set-group-ID folder") << 02750 << 022 << 0660;
+        QTest::newRow("set-group-ID folder, strict umask") << 02770 << 077 << 0660;
+    }
+    void fileModes() {
+        QFETCH(int, folderMode);
+        QFETCH(int, umask);
+        QFETCH(int, fileMode);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QVERIFY(::chmod(folder.constData(), static_cast<mode_t>(folderMode)) == 0);
+        QCOMPARE(int(fileModeFor(dir.path())), fileMode);
+        const mode_t previous = ::umask(static_cast<mode_t>(umask));
+        auto modeOf = [](const QString& file) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        int journalMode = -1;
+        try {
+            createDeliveredDatabases(m_engine, dir.path());
+            Database db(m_engine, joinPath(dir.path(), DataDbFile));
+            db.execute(QStringLiteral("BEGIN"));
+            db.execute(QStringLiteral("Insert into Cats (CatName) values ('journalled')"));
+            journalMode = modeOf(joinPath(dir.path(), DataDbFile) + QStringLiteral("-journal"));
+            db.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            ::umask(previous);
+            throw;
+        }
+        ::umask(previous);
+        for (const QString& f : {PathsDbFile, DataDbFile, SecurityDbFile})
+            QCOMPARE(modeOf(joinPath(dir.path(), f)), fileMode);
+        QCOMPARE(journalMode, fileMode);
+    }
+
+    void createFailsOnAnExistingFile() {
+        const QString file = path(QStringLiteral("exists.mdb"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(Failure, Database::create(m_engine, file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("not a database"));
+    }
+
+    // The key is derived once per password and kept; wiping forgets it, and the next open derives it
+    // again. Ending the process through the key-wiping port wipes first.
+    void keysAreDerivedOnceAndWiped() {
+        Engine engine;
+        int derived = 0;
+        engine.setFaultHook([&](const QString& step, const QString&) {
+            if (step == QStringLiteral("derive"))
+                ++derived;
+        });
+        auto read = [&](const QString& connect) {
+            Database db(engine, path(SecurityDbFile), connect);
+            return !db.openRecordset(QStringLiteral("Select * from vkKeys")).eof();
+        };
+        QVERIFY(read(ConnectString));
+        QVERIFY(read(QStringLiteral("MS Access;pwd=tinsel")));
+        QCOMPARE(derived, 1);
+        QCOMPARE(engine.cachedKeys(), 1);
+        QVERIFY_THROWS_EXCEPTION(Failure, read(QStringLiteral("MS Access;PWD=tinsel2")));
+        QCOMPARE(derived, 2);
+        QCOMPARE(engine.cachedKeys(), 2);
+
+        engine.wipeKeys();
+        QCOMPARE(engine.cachedKeys(), 0);
+        QVERIFY(read(ConnectString));
+        QCOMPARE(derived, 3);
+
+        test::RecordingProcess process;
+        WipeKeysOnEnd end(process);
+        end.setEngine(&engine);
+        QVERIFY(!end.ended());
+        end.end(0);
+        QVERIFY(process.ended());
+        QVERIFY(end.ended());
+        QCOMPARE(engine.cachedKeys(), 0);
+    }
+
+    // One operation's lock waits come out of one budget: a statement waits for what is left of it, a
+    // nested operation never extends it, and outside any operation a statement waits the default.
+    void lockWaitsFollowTheBudget() {
+        Engine engine;
+        QCOMPARE(engine.lockWaitMs(), int(Engine::DefaultLockWait.count()));
+        {
+            Engine::WaitScope outer(engine, std::chrono::milliseconds(60000));
+            QVERIFY(!outer.expired());
+            QVERIFY(engine.lockWaitMs() > 50000 && engine.lockWaitMs() <= 60000);
+            {
+                Engine::WaitScope inner(engine, std::chrono::milliseconds(120000));
+                QVERIFY(engine.lockWaitMs() <= 60000);
+                Engine::WaitScope shorter(engine, std::chrono::milliseconds(100));
+                QVERIFY(engine.lockWaitMs() <= 100);
+            }
+            QVERIFY(engine.lockWaitMs() > 50000);
+            Engine::WaitScope spent(engine, std::chrono::milliseconds(0));
+            QVERIFY(spent.expired());
+            QCOMPARE(engine.lockWaitMs(), 0);
+        }
+        QCOMPARE(engine.lockWaitMs(), int(Engine::DefaultLockWait.count()));
     }
 };
 

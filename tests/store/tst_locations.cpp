@@ -135,6 +135,21 @@ private slots:
         QVERIFY(site.host->lines.isEmpty());
     }
 
+    // A paths database another workstation holds: the fifty attempts share one wait budget, and once it
+    // is spent the answer is "ERROR" at once.
+    void aHeldPathsDatabaseCostsOneBudget() {
+        test::SiteFixture site;
+        site.state->store.waitBudget = std::chrono::milliseconds(100);
+        Engine other;
+        Database holder(other, site.file(PathsDbFile));
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int opens =
+            countOpens(site, [&] { QCOMPARE(DLOC(site.state->store), QStringLiteral("ERROR")); });
+        QVERIFY2(opens >= 1 && opens < 50, qPrintable(QString::number(opens)));
+        holder.execute(QStringLiteral("COMMIT"));
+        QCOMPARE(DLOC(site.state->store), site.folder());
+    }
+
     void dlocRetriesAPassingFailure() {
         test::SiteFixture site;
         site.failNth(1, {QStringLiteral("query")});

@@ -68,6 +68,66 @@ private slots:
         QCOMPARE(site.state->store.lastError, QStringLiteral("Store: 3260: locked"));
     }
 
+    // A file another workstation holds locked: the operation stops once its wait budget is spent, long
+    // before its retry limit, and the busy pointer shows until the message does.
+    void aHeldFileCostsOneBudgetNotOneWaitPerAttempt() {
+        test::SiteFixture site;
+        site.state->store.retryLimit = 50;
+        site.state->store.waitBudget = std::chrono::milliseconds(150);
+        Engine other;
+        Database holder(other, site.file(DataDbFile));
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        int busyAtMessage = -1;
+        site.ports.messageBox.onShow = [&](const test::ShownMessage&) {
+            busyAtMessage = site.ports.busy.depth;
+        };
+        int runs = 0;
+        QVERIFY(!attempt(site.state->store, Code::VK213, [&] {
+            ++runs;
+            Database db(site.engine, site.file(DataDbFile));
+            db.openRecordset(QStringLiteral("Select * from PDF"));
+        }));
+        QVERIFY2(runs >= 1 && runs < 50, qPrintable(QString::number(runs)));
+        QVERIFY2(site.state->store.lastError.contains(QStringLiteral("locked")),
+                 qPrintable(site.state->store.lastError));
+        QCOMPARE(site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(site.ports.busy.shown, 1);
+        QCOMPARE(busyAtMessage, 0);
+        QCOMPARE(site.ports.busy.depth, 0);
+
+        holder.execute(QStringLiteral("COMMIT"));
+        QVERIFY(attempt(site.state->store, Code::VK213, [&] {
+            Database db(site.engine, site.file(DataDbFile));
+            db.openRecordset(QStringLiteral("Select * from PDF"));
+        }));
+        QCOMPARE(site.ports.busy.shown, 2);
+        QCOMPARE(site.ports.busy.depth, 0);
+    }
+
+    // The budget decides when to stop only after an attempt: a spent budget still gets one attempt, and
+    // failures that cost no waiting still get the whole retry limit.
+    void theBudgetStopsRetriesOnlyOnceSpent_data() {
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("spent") << 0 << 1;
+        QTest::newRow("ample") << 60000 << 50;
+    }
+    void theBudgetStopsRetriesOnlyOnceSpent() {
+        QFETCH(int, budgetMs);
+        QFETCH(int, attempts);
+        test::SiteFixture site;
+        site.state->store.retryLimit = 50;
+        site.state->store.waitBudget = std::chrono::milliseconds(budgetMs);
+        int runs = 0;
+        QVERIFY(!attempt(site.state->store, Code::VK212, [&] {
+            ++runs;
+            throw Failure(QStringLiteral("Store"), 5, QStringLiteral("database is locked"));
+        }));
+        QCOMPARE(runs, attempts);
+        QCOMPARE(site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(site.ports.busy.depth, 0);
+    }
+
     void failureOnThirdOfFourStatementsRepeatsTheFirstTwo() {
         test::SiteFixture site;
         site.state->store.retryLimit = 2;
