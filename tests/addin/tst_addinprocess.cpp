@@ -87,9 +87,9 @@ private slots:
     void coLogPicSkipsAFailingClipboard() {
         test::TestPorts ports;
         BrokenClipboard broken;
-        const platform::Ports p{ports.messageBox, ports.modal,  broken,        ports.shell,
-                                ports.settings,   ports.screen, ports.files,   ports.drives,
-                                ports.clock,      ports.lock,   ports.process, ports.busy};
+        const platform::Ports p{ports.messageBox, ports.modal, broken,       ports.shell, ports.settings,
+                                ports.screen,     ports.files, ports.drives, ports.clock, ports.lock,
+                                ports.process,    ports.busy,  ports.tray};
         AddinProcess process(p, QStringLiteral("/opt/vorakeep"));
         QCOMPARE(process.clsMain().coLogPic(), QStringLiteral("%"));
         QVERIFY(!process.logoScreen().isVisible()); // the step after the failing one still ran
