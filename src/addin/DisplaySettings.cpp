@@ -1,5 +1,6 @@
 #include "addin/DisplaySettings.h"
 
+#include "platform/Logging.h"
 #include "store/Retry.h"
 
 namespace vk::addin {
@@ -8,6 +9,7 @@ void CreateUserKey(platform::UserSettings& settings, const QString& keyPath) {
     try {
         settings.createKey(keyPath);
     } catch (...) {
+        platform::traceSwallowed("CreateUserKey");
     }
 }
 
@@ -24,6 +26,7 @@ QVariant ReadUserValue(const platform::UserSettings& settings, const QString& ke
             return {};
         }
     } catch (...) {
+        platform::traceSwallowed("ReadUserValue");
         return {};
     }
 }
@@ -31,8 +34,10 @@ QVariant ReadUserValue(const platform::UserSettings& settings, const QString& ke
 void WriteUserValue(platform::UserSettings& settings, const QString& keyPath, const QString& name,
                     const QVariant& value, ValueType type) {
     try {
-        settings.write(keyPath, name, type == ValueType::String ? QVariant(value.toString()) : QVariant(value.toInt()));
+        settings.write(keyPath, name,
+                       type == ValueType::String ? QVariant(value.toString()) : QVariant(value.toInt()));
     } catch (...) {
+        platform::traceSwallowed("WriteUserValue");
     }
 }
 
