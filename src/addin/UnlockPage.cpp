@@ -60,6 +60,10 @@ UnlockPage::UnlockPage(AddinState& state, QWidget* parent) : QWidget(parent), m_
     red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
     m_error->setPalette(red);
     m_error->setFont(bold);
+    // Its room is kept while it is hidden, so the page does not move when it appears.
+    QSizePolicy keep = m_error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(keep);
     m_error->hide();
 
     auto* entry = new QHBoxLayout;
