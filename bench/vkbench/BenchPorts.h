@@ -46,9 +46,10 @@ struct BenchPorts {
     vk::platform::FileInstanceLock lock;
     NoExit process;
     vk::platform::WaitCursor busy;
+    vk::platform::QtNotificationArea tray;
     vk::platform::Ports ports() {
-        return vk::platform::Ports{messageBox, modal,  clipboard, shell, settings, screen,
-                                   files,      drives, clock,     lock,  process,  busy};
+        return vk::platform::Ports{messageBox, modal, clipboard, shell,   settings, screen, files,
+                                   drives,     clock, lock,      process, busy,     tray};
     }
 };
 

@@ -1,5 +1,7 @@
 #include "addin/AboutScreen.h"
 
+#include "addin/ScreenNames.h"
+
 #include "addin/ClsMain.h"
 #include "addin/ShellController.h"
 #include "automation/ComponentRegistry.h"
@@ -13,6 +15,8 @@
 #include <QPushButton>
 
 namespace vk::addin {
+
+namespace n = names::frmAbout;
 
 namespace {
 
@@ -89,7 +93,7 @@ QPixmap AboutScreen::fadePicture() {
 
 AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_state(state) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(n::Window);
     setWindowTitle(QStringLiteral("About Vorakeep"));
 
     const platform::Ports& ports = m_state.ports;
@@ -98,18 +102,18 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
         w->setGeometry(twipsToPixels(ports, t.left, false), twipsToPixels(ports, t.top, true),
                        twipsToPixels(ports, t.width, false), twipsToPixels(ports, t.height, true));
     };
-    auto label = [this](const char* name, const QString& text) {
+    auto label = [this](names::Name name, const QString& text) {
         auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
+        l->setObjectName(name);
         return l;
     };
     setFixedSize(twipsToPixels(ports, WindowWidth, false), twipsToPixels(ports, WindowHeight, true));
 
-    auto* fade = label("Picture1", {});
+    auto* fade = label(n::Picture1, {});
     fade->setPixmap(fadePicture());
     place(fade, large ? LargeFontsFadePlace : FadePlace);
 
-    auto* picture = label("Picture6", {});
+    auto* picture = label(n::Picture6, {});
     const QSize logoBox(twipsToPixels(ports, LogoPlace.width, false),
                         twipsToPixels(ports, LogoPlace.height, true));
     const bool fits = logo.width() <= logoBox.width() && logo.height() <= logoBox.height();
@@ -122,7 +126,7 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
     }
     place(picture, logoPlace);
 
-    auto* title = label("Label2", QStringLiteral("Zuvo") + QChar(0x2122) + QStringLiteral(" Vorakeep"));
+    auto* title = label(n::Label2, QStringLiteral("Zuvo") + QChar(0x2122) + QStringLiteral(" Vorakeep"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(12.0);
@@ -130,26 +134,26 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
     place(title, TitlePlace);
 
     const ProductInfo product = ProductInfo::current();
-    place(label("Label4", QStringLiteral("Version %1.%2 - B%3")
-                              .arg(product.major)
-                              .arg(product.minor)
-                              .arg(product.revision)),
+    place(label(n::Label4, QStringLiteral("Version %1.%2 - B%3")
+                               .arg(product.major)
+                               .arg(product.minor)
+                               .arg(product.revision)),
           VersionPlace);
 
     struct Row {
-        const char* captionName;
+        names::Name captionName;
         const char* caption;
-        const char* valueName;
+        names::Name valueName;
         QString value;
         const char* tip;
     };
     const UserInfo& user = m_state.console.user;
     const Row rows[] = {
-        {"Label5", "Name:", "Label9", user.accountName().toUpper(), "Your Account Name."},
-        {"Label6", "Account Name / No.:", "Label13", user.accountNumber().toUpper(),
+        {n::Label5, "Name:", n::Label9, user.accountName().toUpper(), "Your Account Name."},
+        {n::Label6, "Account Name / No.:", n::Label13, user.accountNumber().toUpper(),
          "Your Account Name / Number."},
-        {"Label7", "Title:", "Label14", user.accountTitle().toUpper(), "Your Account Title."},
-        {"Label8", "Access:", "Label10", roleCaption(user.userRole()), "Your Role (Access Level)."},
+        {n::Label7, "Title:", n::Label14, user.accountTitle().toUpper(), "Your Account Title."},
+        {n::Label8, "Access:", n::Label10, roleCaption(user.userRole()), "Your Role (Access Level)."},
     };
     int top = FirstRowTop;
     for (const Row& row : rows) {
@@ -161,12 +165,12 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
         top += RowPitch;
     }
 
-    auto* notice = label("Label11", notices());
+    auto* notice = label(n::Label11, notices());
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(notice, NoticesPlace);
 
-    m_link = label("Label12", QStringLiteral("www.zuvosystems.example"));
+    m_link = label(n::Label12, QStringLiteral("www.zuvosystems.example"));
     QFont linkFont = m_link->font();
     linkFont.setUnderline(true);
     m_link->setFont(linkFont);
@@ -181,7 +185,7 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
     m_link->installEventFilter(this);
 
     auto* close = new QPushButton(QStringLiteral("OK"), this);
-    close->setObjectName(QStringLiteral("Command1"));
+    close->setObjectName(n::Command1);
     close->setToolTip(QStringLiteral("Click to close the About screen."));
     place(close, ClosePlace);
     // The cancel button: Esc presses it, through the dialog's own reject.

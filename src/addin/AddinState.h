@@ -6,6 +6,7 @@
 #include "admin/AdminOptions.h"
 #include "automation/HostContext.h"
 #include "entries/EntryRecord.h"
+#include "platform/ObservedMessageBox.h"
 #include "platform/Ports.h"
 #include "store/Locations.h"
 #include "store/StoreContext.h"
@@ -24,13 +25,16 @@ using automation::UserInfo;
 
 struct AddinState {
     AddinState(platform::Ports p, automation::ComponentRegistry& components, store::Engine& engine)
-        : ports(p), store(p.messageBox, p.busy, p.clock, components, engine, console) {}
+        : messageBox(p.messageBox), ports(p.withMessageBox(messageBox)),
+          store(messageBox, p.busy, p.clock, components, engine, console) {}
     AddinState(const AddinState&) = delete;
     AddinState& operator=(const AddinState&) = delete;
     AddinState(AddinState&&) = delete;
     AddinState& operator=(AddinState&&) = delete;
     ~AddinState() = default;
 
+    // Every message box of the add-in, the store's included, passes here (see ObservedMessageBox).
+    platform::ObservedMessageBox messageBox;
     platform::Ports ports;
     // Declared before the store's context, which reads it.
     automation::HostContext console;

@@ -4,6 +4,7 @@
 
 #include "addin/ConsoleContext.h"
 #include "platform/Failure.h"
+#include "platform/Logging.h"
 #include "store/Compaction.h"
 #include "store/Locations.h"
 
@@ -37,6 +38,7 @@ QString ClsMain::coLogPic() {
             m_hooks.copyLogo();
     } catch (...) {
         // The console only wants the marker back; a logo that could not be copied is not its concern.
+        platform::traceSwallowed("clsMain.coLogPic");
     }
     return QStringLiteral("%");
 }
@@ -45,6 +47,7 @@ void ClsMain::Drop() {
     try {
         m_state.ports.process.end(0);
     } catch (...) {
+        platform::traceSwallowed("clsMain.Drop");
     }
 }
 
@@ -71,6 +74,7 @@ void ClsMain::M_ExecAlert(const QString& strOX) {
         if (m_hooks.armStartupTimer)
             m_hooks.armStartupTimer();
     } catch (...) {
+        platform::traceSwallowed("clsMain.M_ExecAlert");
     }
 }
 
@@ -95,6 +99,7 @@ QString ClsMain::DLOC() {
     try {
         return store::DLOC(m_state.store);
     } catch (...) {
+        platform::traceSwallowed("clsMain.DLOC");
         return QStringLiteral("ERROR");
     }
 }
@@ -103,6 +108,7 @@ QString ClsMain::ELOC() {
     try {
         return store::ELOC(m_state.store);
     } catch (...) {
+        platform::traceSwallowed("clsMain.ELOC");
         return QStringLiteral("ERROR");
     }
 }
@@ -111,6 +117,7 @@ qint16 ClsMain::RRP() {
     try {
         return store::RRP(m_state.store);
     } catch (...) {
+        platform::traceSwallowed("clsMain.RRP");
         return 0;
     }
 }
@@ -133,6 +140,7 @@ quint8 ClsMain::eqView(const QString& strEqID) {
             m_hooks.openAssociatedPasswords(strEqID);
     } catch (...) {
         // The screen was asked for; the console is told so whether or not it could open.
+        platform::traceSwallowed("clsMain.eqView");
     }
     return 1;
 }

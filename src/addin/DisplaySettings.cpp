@@ -1,5 +1,6 @@
 #include "addin/DisplaySettings.h"
 
+#include "platform/Logging.h"
 #include "store/Retry.h"
 
 namespace vk::addin {
@@ -8,6 +9,7 @@ void CreateUserKey(platform::UserSettings& settings, const QString& keyPath) {
     try {
         settings.createKey(keyPath);
     } catch (...) {
+        platform::traceSwallowed("CreateUserKey");
     }
 }
 
@@ -24,6 +26,7 @@ QVariant ReadUserValue(const platform::UserSettings& settings, const QString& ke
             return {};
         }
     } catch (...) {
+        platform::traceSwallowed("ReadUserValue");
         return {};
     }
 }
@@ -34,6 +37,7 @@ void WriteUserValue(platform::UserSettings& settings, const QString& keyPath, co
         settings.write(keyPath, name,
                        type == ValueType::String ? QVariant(value.toString()) : QVariant(value.toInt()));
     } catch (...) {
+        platform::traceSwallowed("WriteUserValue");
     }
 }
 

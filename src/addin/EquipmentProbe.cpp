@@ -2,6 +2,7 @@
 
 #include "addin/ClsMain.h"
 #include "automation/ComponentRegistry.h"
+#include "platform/Logging.h"
 
 namespace vk::addin {
 
@@ -17,6 +18,7 @@ void ProbeEquipmentAddin(AddinState& state) {
         }
         state.equipmentFolder = folder == QStringLiteral("ERROR") ? QString() : folder;
     } catch (...) {
+        platform::traceSwallowed("ProbeEquipmentAddin");
         state.equipmentFolder.clear();
     }
 }

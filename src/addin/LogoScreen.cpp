@@ -1,5 +1,8 @@
 #include "addin/LogoScreen.h"
 
+#include "addin/ScreenNames.h"
+#include "platform/Logging.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,20 +14,13 @@ namespace {
 
 constexpr int LogoTopTwips = -4000;
 
-template <typename Step> void skipOnFailure(Step step) {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 LogoScreen::LogoScreen(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("frmLogo"));
+    setObjectName(names::frmLogo::Window);
     setAttribute(Qt::WA_ShowWithoutActivating);
     m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("picLogo"));
+    m_picture->setObjectName(names::frmLogo::picLogo);
     m_picture->setPixmap(QPixmap::fromImage(logo()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,13 +49,14 @@ QImage LogoScreen::logo() {
 }
 
 void LogoScreen::copyToClipboard(const platform::Ports& ports) {
-    skipOnFailure([&] {
+    platform::skipFailure("coLogPic: show the logo", [&] {
         const int twipsPerPixel = ports.screen.metrics().twipsPerPixelY();
         move(x(), LogoTopTwips / (twipsPerPixel > 0 ? twipsPerPixel : 15));
         show();
     });
-    skipOnFailure([&] { ports.clipboard.setImage(m_picture->pixmap().toImage()); });
-    skipOnFailure([&] { hide(); });
+    platform::skipFailure("coLogPic: copy the logo",
+                          [&] { ports.clipboard.setImage(m_picture->pixmap().toImage()); });
+    platform::skipFailure("coLogPic: hide the logo", [&] { hide(); });
 }
 
 } // namespace vk::addin

@@ -3,6 +3,8 @@
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
+#include "addin/UnlockPage.h"
+#include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
@@ -16,10 +18,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedLayout>
 
 namespace vk::addin {
+
+namespace n = entries::names::frmMain;
 
 namespace {
 
@@ -66,32 +72,47 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_state(state) {
     entries::useDesignFonts();
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(n::Window);
     setWindowIcon(QIcon(QPixmap::fromImage(LogoScreen::logo())));
     fill(this, QColor(0xe4, 0xe8, 0xed));
+
+    // Two pages: the contents, and the unlock page that takes their place while the window is locked in
+    // place. A page that is not current is hidden, with everything on it.
+    m_contents = new QWidget(this);
+    m_contents->setObjectName(n::Contents);
+    m_unlockPage = new UnlockPage(m_state, this);
+    m_pages = new QStackedLayout(this);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_contents);
+    m_pages->addWidget(m_unlockPage);
+    m_pages->setCurrentWidget(m_contents);
+    connect(m_unlockPage, &UnlockPage::unlocked, this, &MainWindow::unlockInPlace);
+
+    // Where a missing button is sent (see button()): a button on no window, never shown.
+    m_limbo = std::make_unique<QWidget>();
+    m_noButton = new QPushButton(m_limbo.get());
 
     buildTitleBand();
     buildWorkArea();
     buildButtonRow();
 
-    m_browser = new entries::EntryBrowser(
-        m_state.store, m_state.selected,
-        {this, m_filter, m_list, m_count, m_details, m_empty, m_busy, m_privateMarker, m_changeDate,
-         m_changeAccount, button(QStringLiteral("Command13")), button(QStringLiteral("Command8"))},
-        this);
+    m_browser = new entries::EntryBrowser(m_state.store, m_state.selected,
+                                          {this, m_filter, m_list, m_count, m_details, m_empty, m_busy,
+                                           m_privateMarker, m_changeDate, m_changeAccount,
+                                           button(n::Command13), button(n::Command8)},
+                                          this);
     m_displayMode = new entries::DisplayModeSwitch(
         *m_discreet, *m_hide, *m_details,
         [this](bool checked) { SaveDiscreetClicked(m_state.ports.settings, checked); },
         [this](bool checked) { SaveHideClicked(m_state.ports.settings, checked); }, this);
-    m_shell = new ShellController(m_state, *this, this);
+    m_shell = new ShellController(m_state, *this, *this, this);
 
-    connect(button(QStringLiteral("Command61")), &QPushButton::clicked, m_browser,
+    connect(button(n::Command61), &QPushButton::clicked, m_browser,
             &entries::EntryBrowser::showAllCategories);
-    connect(button(QStringLiteral("Command2")), &QPushButton::clicked, m_shell, &ShellController::exitAddin);
-    connect(button(QStringLiteral("Command6")), &QPushButton::clicked, m_shell, &ShellController::lockToTray);
-    connect(button(QStringLiteral("Command22")), &QPushButton::clicked, m_shell, &ShellController::openHelp);
-    connect(button(QStringLiteral("Command26")), &QPushButton::clicked, m_shell,
-            &ShellController::openCalendar);
+    connect(button(n::Command2), &QPushButton::clicked, m_shell, &ShellController::exitAddin);
+    connect(button(n::Command6), &QPushButton::clicked, m_shell, &ShellController::lockToTray);
+    connect(button(n::Command22), &QPushButton::clicked, m_shell, &ShellController::openHelp);
+    connect(button(n::Command26), &QPushButton::clicked, m_shell, &ShellController::openCalendar);
     m_logo->installEventFilter(this);
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
@@ -107,123 +128,113 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     }
     m_details->setPixelsPerInch(screen.logicalDpiX);
 
-    m_layout = std::make_unique<entries::MainLayoutApplier>(*this);
+    m_layout = std::make_unique<entries::MainLayoutApplier>(*this, *m_contents);
     placeAtDesignSize();
 }
 
 MainWindow::~MainWindow() {
-    shutDown();
+    // Destruction releases: the tray icon goes. Ending the process is for the shut-down paths.
+    if (m_shell)
+        m_shell->removeTrayIcon();
 }
 
 void MainWindow::buildTitleBand() {
-    m_band = new QFrame(this);
-    m_band->setObjectName(QStringLiteral("Shape1"));
+    m_band = new QFrame(m_contents);
+    m_band->setObjectName(n::Shape1);
     fill(m_band, QColor(0x1f, 0x3a, 0x5f));
 
-    m_logo = picture(this, QStringLiteral("Picture3"), QStringLiteral("logo-banner"), QSize(360, 76));
+    m_logo = picture(m_contents, n::Picture3, QStringLiteral("logo-banner"), QSize(360, 76));
     m_logo->setToolTip(QStringLiteral("Click to view the ABOUT screen."));
     m_logo->setCursor(Qt::PointingHandCursor);
 
-    QLabel* caption = label(this, QStringLiteral("Label12"), QStringLiteral(" Category:"), arial(8.25, true));
+    QLabel* caption = label(m_contents, n::Label12, QStringLiteral(" Category:"), arial(8.25, true));
     QPalette white = caption->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     caption->setPalette(white);
 
-    m_filter = new QComboBox(this);
-    m_filter->setObjectName(QStringLiteral("Combo1"));
+    m_filter = new QComboBox(m_contents);
+    m_filter->setObjectName(n::Combo1);
     m_filter->setEditable(false);
     m_filter->setToolTip(QStringLiteral("Select category to only view associated items."));
 
-    auto* showAll = new QPushButton(this);
-    showAll->setObjectName(QStringLiteral("Command61"));
+    auto* showAll = new QPushButton(m_contents);
+    showAll->setObjectName(n::Command61);
     showAll->setIcon(pictures::icon(QStringLiteral("show-all")));
     showAll->setToolTip(QStringLiteral("Show all categories."));
     m_buttons.append(showAll);
 }
 
 void MainWindow::buildWorkArea() {
-    m_work = new QFrame(this);
-    m_work->setObjectName(QStringLiteral("Picture1"));
+    m_work = new QFrame(m_contents);
+    m_work->setObjectName(n::Picture1);
     m_work->setFrameShape(QFrame::StyledPanel);
     m_work->setFrameShadow(QFrame::Sunken);
     fill(m_work, QColor(0xf4, 0xf6, 0xf8));
 
-    label(m_work, QStringLiteral("Label2"), QStringLiteral("P A S S W O R D S"), arial(8, true));
-    label(m_work, QStringLiteral("Label1"), QStringLiteral("P A S S W O R D      D E T A I L S"),
-          arial(8, true));
+    label(m_work, n::Label2, QStringLiteral("P A S S W O R D S"), arial(8, true));
+    label(m_work, n::Label1, QStringLiteral("P A S S W O R D      D E T A I L S"), arial(8, true));
 
     m_list = new entries::EntryListPanel(m_work);
     m_details = new entries::DetailsPanel(m_work);
     m_details->hide();
 
     m_empty = new QFrame(m_work);
-    m_empty->setObjectName(QStringLiteral("Picture7"));
+    m_empty->setObjectName(n::Picture7);
     m_empty->setFrameShape(QFrame::StyledPanel);
     fill(m_empty, Qt::white);
-    picture(m_empty, QStringLiteral("Picture8"), QStringLiteral("empty"), QSize(256, 256));
+    picture(m_empty, n::Picture8, QStringLiteral("empty"), QSize(256, 256));
     m_empty->hide();
 
-    m_count = label(m_work, QStringLiteral("Label35"), QStringLiteral("0"), arial(8, true));
+    m_count = label(m_work, n::Label35, QStringLiteral("0"), arial(8, true));
     m_count->setToolTip(
         QStringLiteral("Displays the number of entries within the current category. (Click for graph.)"));
 
     m_discreet = new QCheckBox(QStringLiteral("&Display information discreetly."), m_work);
     m_discreet->setFont(arial(8.25, false));
-    m_discreet->setObjectName(QStringLiteral("Check1"));
+    m_discreet->setObjectName(n::Check1);
     m_discreet->setToolTip(QStringLiteral("Select to discreetly view information."));
     m_hide = new QCheckBox(QStringLiteral("&Hide information."), m_work);
     m_hide->setFont(arial(8.25, false));
-    m_hide->setObjectName(QStringLiteral("Check2"));
+    m_hide->setObjectName(n::Check2);
     m_hide->setToolTip(QStringLiteral("Select to hide information."));
 
-    m_busy = picture(m_work, QStringLiteral("Picture9"), QStringLiteral("busy"), QSize(32, 32));
+    m_busy = picture(m_work, n::Picture9, QStringLiteral("busy"), QSize(32, 32));
     m_busy->setToolTip(QStringLiteral("Decrypting message."));
     m_busy->hide();
-    m_privateMarker = picture(m_work, QStringLiteral("Picture17"), QStringLiteral("private"), QSize(32, 32));
+    m_privateMarker = picture(m_work, n::Picture17, QStringLiteral("private"), QSize(32, 32));
     m_privateMarker->setToolTip(QStringLiteral("Private entry."));
     m_privateMarker->hide();
 
-    m_changeCaption =
-        label(m_work, QStringLiteral("Label43"), QStringLiteral("LAST UPDATED ON / BY:"), arial(6.75, true));
-    m_changeDate = label(m_work, QStringLiteral("Label29"), QString(), arial(6.75, false));
+    m_changeCaption = label(m_work, n::Label43, QStringLiteral("LAST UPDATED ON / BY:"), arial(6.75, true));
+    m_changeDate = label(m_work, n::Label29, QString(), arial(6.75, false));
     m_changeDate->setToolTip(QStringLiteral("Date this entry was last updated."));
-    m_changeAccount = label(m_work, QStringLiteral("Label42"), QString(), arial(6.75, false));
+    m_changeAccount = label(m_work, n::Label42, QString(), arial(6.75, false));
     m_changeAccount->setToolTip(QStringLiteral("Last user to update this entry."));
 }
 
 void MainWindow::buildButtonRow() {
-    addButton(QStringLiteral("Command2"), QStringLiteral("exit"), QStringLiteral("Exit Vorakeep."));
-    addButton(QStringLiteral("Command10"), QStringLiteral("add"),
-              QStringLiteral("Create a new password entry."));
-    addButton(QStringLiteral("Command11"), QStringLiteral("edit"),
-              QStringLiteral("Edit the selected password entry."));
-    addButton(QStringLiteral("Command8"), QStringLiteral("delete"),
-              QStringLiteral("Delete the selected password entry."));
-    addButton(QStringLiteral("Command6"), QStringLiteral("lock"),
-              QStringLiteral("Click to lock vorakeep to system tray."));
-    addButton(QStringLiteral("Command16"), QStringLiteral("admin"),
-              QStringLiteral("Click for the Administrator's menu."))
+    addButton(n::Command2, QStringLiteral("exit"), QStringLiteral("Exit Vorakeep."));
+    addButton(n::Command10, QStringLiteral("add"), QStringLiteral("Create a new password entry."));
+    addButton(n::Command11, QStringLiteral("edit"), QStringLiteral("Edit the selected password entry."));
+    addButton(n::Command8, QStringLiteral("delete"), QStringLiteral("Delete the selected password entry."));
+    addButton(n::Command6, QStringLiteral("lock"), QStringLiteral("Click to lock vorakeep to system tray."));
+    addButton(n::Command16, QStringLiteral("admin"), QStringLiteral("Click for the Administrator's menu."))
         ->hide();
-    addButton(QStringLiteral("Command22"), QStringLiteral("help"),
-              QStringLiteral("Click for additional help."));
-    addButton(QStringLiteral("Command3"), QStringLiteral("search"),
-              QStringLiteral("Click to perform a detalied SEARCH."));
-    addButton(QStringLiteral("Command4"), QStringLiteral("print"),
-              QStringLiteral("Click to PRINT current entry."));
-    addButton(QStringLiteral("Command1"), QStringLiteral("copy"),
+    addButton(n::Command22, QStringLiteral("help"), QStringLiteral("Click for additional help."));
+    addButton(n::Command3, QStringLiteral("search"), QStringLiteral("Click to perform a detalied SEARCH."));
+    addButton(n::Command4, QStringLiteral("print"), QStringLiteral("Click to PRINT current entry."));
+    addButton(n::Command1, QStringLiteral("copy"),
               QStringLiteral("Copy the selected entry to your clipboard."));
-    addButton(QStringLiteral("Command13"), QStringLiteral("attachments-none"),
-              QStringLiteral("View attachments."));
-    addButton(QStringLiteral("Command26"), QStringLiteral("calendar"),
-              QStringLiteral("Click to view calendar."));
+    addButton(n::Command13, QStringLiteral("attachments-none"), QStringLiteral("View attachments."));
+    addButton(n::Command26, QStringLiteral("calendar"), QStringLiteral("Click to view calendar."));
 
     // The two sources of the attachments button's pictures, kept out of sight by the layout.
-    picture(this, QStringLiteral("Picture15"), QStringLiteral("attachments-none"), QSize(32, 32));
-    picture(this, QStringLiteral("Picture16"), QStringLiteral("attachments"), QSize(32, 32));
+    picture(m_contents, n::Picture15, QStringLiteral("attachments-none"), QSize(32, 32));
+    picture(m_contents, n::Picture16, QStringLiteral("attachments"), QSize(32, 32));
 }
 
 QPushButton* MainWindow::addButton(const QString& name, const QString& picture, const QString& tooltip) {
-    auto* b = new QPushButton(this);
+    auto* b = new QPushButton(m_contents);
     b->setObjectName(name);
     b->setIcon(pictures::icon(picture));
     b->setIconSize(QSize(24, 24));
@@ -237,7 +248,11 @@ QPushButton* MainWindow::button(const QString& name) const {
     for (QPushButton* b : m_buttons)
         if (b->objectName() == name)
             return b;
-    return nullptr;
+    // A name the window does not have is a fault of the caller. Released builds go on with a button that
+    // belongs to no window, so the caller's next call does no harm.
+    Q_ASSERT_X(false, "MainWindow::button", qPrintable(QStringLiteral("frmMain has no button ") + name));
+    qCritical().noquote() << "frmMain has no button" << name;
+    return m_noButton;
 }
 
 QPixmap MainWindow::logo() const {
@@ -245,14 +260,14 @@ QPixmap MainWindow::logo() const {
 }
 
 void MainWindow::setAdminButtonVisible(bool visible) {
-    button(QStringLiteral("Command16"))->setVisible(visible);
+    button(n::Command16)->setVisible(visible);
 }
 
 void MainWindow::applyButtonRules(const entries::ButtonRules& rules) {
-    button(QStringLiteral("Command10"))->setEnabled(rules.add);
-    button(QStringLiteral("Command11"))->setEnabled(rules.edit);
-    button(QStringLiteral("Command8"))->setEnabled(rules.remove);
-    button(QStringLiteral("Command4"))->setEnabled(rules.print);
+    button(n::Command10)->setEnabled(rules.add);
+    button(n::Command11)->setEnabled(rules.edit);
+    button(n::Command8)->setEnabled(rules.remove);
+    button(n::Command4)->setEnabled(rules.print);
     for (QLabel* l : {m_changeCaption, m_changeDate, m_changeAccount})
         l->setVisible(rules.lastChangeShown);
 }
@@ -281,6 +296,22 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     shutDown();
     event->accept();
+}
+
+void MainWindow::lockInPlace() {
+    m_unlockPage->prepare();
+    m_pages->setCurrentWidget(m_unlockPage);
+}
+
+void MainWindow::unlockInPlace() {
+    m_pages->setCurrentWidget(m_contents);
+    QListWidget* list = m_list->list();
+    if (list->count() > 0)
+        list->setFocus();
+}
+
+bool MainWindow::lockedInPlace() const {
+    return m_pages->currentWidget() == m_unlockPage;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,9 +2,11 @@
 
 // frmMain: the main window. It composes the title band, the work area with the entry list and details
 // panels, and the button row, and hands the work to the controllers of each part: the entry browser
-// (list, filter, details), the display mode switch, the layout rules and the shell.
+// (list, filter, details), the display mode switch, the layout rules and the shell. Everything stands on
+// a contents page; where the desktop has no notification area, locking puts the unlock page in its place.
 
 #include "addin/AddinState.h"
+#include "addin/ShellController.h"
 #include "entries/EntryRecord.h"
 
 #include <QPixmap>
@@ -17,6 +19,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 
 namespace vk::entries {
 class DetailsPanel;
@@ -28,9 +31,9 @@ class MainLayoutApplier;
 
 namespace vk::addin {
 
-class ShellController;
+class UnlockPage;
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, public InPlaceLock {
     Q_OBJECT
 
 public:
@@ -47,6 +50,8 @@ public:
     QComboBox& filter() { return *m_filter; }
     QCheckBox& discreetBox() { return *m_discreet; }
     QCheckBox& hideBox() { return *m_hide; }
+    // The button of that name (names::frmMain). A name the window lacks asserts; released builds get a
+    // button on no window, never null.
     QPushButton* button(const QString& name) const;
     // The logo of the title band (Picture3), as the screens that copy it receive it.
     QPixmap logo() const;
@@ -60,6 +65,12 @@ public:
     // Gives the window its designed size, centred on the screen.
     void placeAtDesignSize();
 
+    // Locking in place: the unlock page replaces the contents (hidden, not covered) until the login
+    // password is typed there.
+    void lockInPlace() override;
+    bool lockedInPlace() const;
+    UnlockPage& unlockPage() { return *m_unlockPage; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -70,10 +81,16 @@ private:
     void buildWorkArea();
     void buildButtonRow();
     QPushButton* addButton(const QString& name, const QString& picture, const QString& tooltip);
-    // Every way the window goes away ends the add-in: the tray icon goes first.
+    // Closing the window ends the add-in: the tray icon goes first.
     void shutDown();
+    void unlockInPlace();
 
     AddinState& m_state;
+    QStackedLayout* m_pages = nullptr;
+    QWidget* m_contents = nullptr; // picContents
+    UnlockPage* m_unlockPage = nullptr;
+    std::unique_ptr<QWidget> m_limbo;
+    QPushButton* m_noButton = nullptr;
     QFrame* m_band = nullptr; // Shape1
     QLabel* m_logo = nullptr; // Picture3
     QComboBox* m_filter = nullptr;

@@ -3,13 +3,16 @@
 #include "addin/AboutScreen.h"
 #include "addin/LoginScreen.h"
 #include "addin/LogoScreen.h"
+#include "addin/ScreenNames.h"
 #include "automation/ComponentRegistry.h"
 #include "entries/MainLayout.h"
+#include "platform/Logging.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QWidget>
 
@@ -20,11 +23,8 @@ namespace {
 const QString TrayTip = QStringLiteral("Vorakeep");
 
 // The shell's handlers skip a step that fails and go on with the next.
-template <typename Step> void skip(Step step) {
-    try {
-        step();
-    } catch (...) {
-    }
+template <typename Step> void skip(const char* where, Step&& step) {
+    platform::skipFailure(where, std::forward<Step>(step));
 }
 
 // Clears a flag however the scope is left.
@@ -73,18 +73,19 @@ QString helpDocumentPath(const AddinState& state) {
                                                                  : QStringLiteral("helpVK/vkhelp.pdf"));
 }
 
-ShellController::ShellController(AddinState& state, QWidget& mainWindow, QObject* parent)
-    : QObject(parent), m_state(state), m_main(mainWindow), m_tray(new QSystemTrayIcon(this)),
-      m_popup(std::make_unique<QMenu>()) {
-    m_popup->setObjectName(QStringLiteral("menPopup"));
+ShellController::ShellController(AddinState& state, QWidget& mainWindow, InPlaceLock& inPlace,
+                                 QObject* parent)
+    : QObject(parent), m_state(state), m_main(mainWindow), m_inPlace(inPlace),
+      m_tray(new QSystemTrayIcon(this)), m_popup(std::make_unique<QMenu>()) {
+    m_popup->setObjectName(names::tray::menPopup);
     m_shut = m_popup->addAction(QStringLiteral("Shutdown Vorakeep"));
-    m_shut->setObjectName(QStringLiteral("menShut"));
+    m_shut->setObjectName(names::tray::menShut);
     m_owner = m_popup->addAction(QStringLiteral("Vorakeep Owner"));
-    m_owner->setObjectName(QStringLiteral("menOwner"));
+    m_owner->setObjectName(names::tray::menOwner);
     connect(m_shut, &QAction::triggered, this, &ShellController::shutdown);
     connect(m_owner, &QAction::triggered, this, &ShellController::showOwner);
 
-    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setObjectName(names::tray::TrayIcon);
     m_tray->setToolTip(TrayTip);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { trayMessage(trayMessageFor(reason)); });
@@ -109,22 +110,28 @@ void ShellController::shutdown() {
 }
 
 void ShellController::lockToTray() {
-    skip([&] { m_main.hide(); });
-    skip([&] {
+    // A window hidden with no icon to bring it back would be lost: without a notification area the
+    // window stays and locks in place.
+    bool tray = true;
+    skip("lock: look for the notification area", [&] { tray = m_state.ports.tray.available(); });
+    if (!tray) {
+        m_inPlace.lockInPlace();
+        return;
+    }
+    skip("lock: hide the window", [&] { m_main.hide(); });
+    skip("lock: show the tray icon", [&] {
         QIcon icon = m_main.windowIcon();
         if (icon.isNull())
             icon = QIcon(QPixmap::fromImage(LogoScreen::logo()));
         m_tray->setIcon(icon);
         m_tray->setToolTip(TrayTip);
         m_trayVisible = true;
-        // Without a notification area there is nothing to show; the icon keeps its state regardless.
-        if (QSystemTrayIcon::isSystemTrayAvailable())
-            m_tray->show();
+        m_tray->show();
     });
 }
 
 void ShellController::removeTrayIcon() {
-    skip([&] { m_tray->hide(); });
+    skip("remove the tray icon", [&] { m_tray->hide(); });
     m_trayVisible = false;
 }
 
@@ -138,11 +145,11 @@ void ShellController::trayMessage(int number) {
             unlock();
         break;
     case TrayRightButtonUp:
-        skip([&] {
+        skip("tray menu: bring the window forward", [&] {
             m_main.raise();
             m_main.activateWindow();
         });
-        skip([&] {
+        skip("tray menu: pop up", [&] {
             if (m_showPopup)
                 m_showPopup(*m_popup);
         });
@@ -153,8 +160,8 @@ void ShellController::trayMessage(int number) {
 }
 
 void ShellController::restoreMainWindow() {
-    skip([&] { m_main.setWindowState(Qt::WindowNoState); });
-    skip([&] {
+    skip("restore: normal state", [&] { m_main.setWindowState(Qt::WindowNoState); });
+    skip("restore: show the window", [&] {
         m_main.show();
         m_main.raise();
         m_main.activateWindow();
@@ -166,7 +173,7 @@ void ShellController::unlock() {
     if (m_loginOpen)
         return;
     LoginScreen login(m_state, &m_main);
-    skip([&] {
+    skip("unlock: bring the prompt forward", [&] {
         login.setWindowState(Qt::WindowNoState);
         login.raise();
         login.activateWindow();
@@ -174,18 +181,18 @@ void ShellController::unlock() {
     if (m_main.isVisible())
         return;
     int result = QDialog::Rejected;
-    skip([&] {
+    skip("unlock: run the prompt", [&] {
         FlagScope open(m_loginOpen);
         result = m_state.ports.modal.run(login);
     });
     if (result != QDialog::Accepted)
-        return; // a wrong password closes the prompt silently: the window stays locked
+        return; // closed without the password: the window stays locked
     restoreMainWindow();
     removeTrayIcon();
 }
 
 void ShellController::showOwner() {
-    skip([&] {
+    skip("owner message", [&] {
         m_state.ports.messageBox.show(QStringLiteral("This vorakeep is owned by ") +
                                           m_state.console.user.accountName(),
                                       QStringLiteral("Owner"), platform::Icon::Information);
@@ -193,8 +200,17 @@ void ShellController::showOwner() {
 }
 
 void ShellController::openHelp() {
-    // A missing document shows nothing from the add-in: the shell's answer is not looked at.
-    skip([&] { m_state.ports.shell.open(helpDocumentPath(m_state)); });
+    const QString path = helpDocumentPath(m_state);
+    bool opened = false;
+    skip("help: open the guide", [&] { opened = m_state.ports.shell.open(path); });
+    if (opened)
+        return;
+    // Nothing opened it (no viewer, or no document): the user is told where the guide is.
+    skip("help: say where the guide is", [&] {
+        const bool there = QFileInfo::exists(path);
+        m_state.ports.messageBox.show((there ? HelpNoViewerText : HelpMissingText).arg(path), HelpTitle,
+                                      there ? platform::Icon::Information : platform::Icon::Exclamation);
+    });
 }
 
 void ShellController::openCalendar() {
@@ -208,7 +224,7 @@ void ShellController::openCalendar() {
 }
 
 void ShellController::showAbout(const QPixmap& logo) {
-    skip([&] {
+    skip("about box", [&] {
         AboutScreen about(m_state, logo, &m_main);
         // Centred on its owner.
         about.move(m_main.frameGeometry().center() - QPoint(about.width() / 2, about.height() / 2));

@@ -2,7 +2,8 @@
 
 // The main window's shell: locking the window into the notification area and unlocking it, the tray's
 // pop-up menu, exit, the owner message, the help documents, the console's calendar and the about box.
-// The main window composes it and connects its buttons to the slots.
+// The main window composes it and connects its buttons to the slots. Where the desktop has no
+// notification area, locking keeps the window and locks it in place (its unlock page).
 
 #include "addin/AddinState.h"
 
@@ -35,11 +36,31 @@ bool largeFonts(const platform::Ports& ports);
 // Help document for the user's role: the administrator's guide when the role, read as a number, is 2.
 QString helpDocumentPath(const AddinState& state);
 
+// What the help button says when the guide does not open: where the guide is, or should be.
+inline const QString HelpTitle = QStringLiteral("Help");
+inline const QString HelpNoViewerText = QStringLiteral(
+    "No program on this computer could open the guide.\r\n\r\nThe guide is the PDF document\r\n%1");
+inline const QString HelpMissingText =
+    QStringLiteral("The guide could not be found.\r\n\r\nIt belongs at\r\n%1");
+
+// A window that locks in place, for a desktop without a notification area: its contents give way to an
+// unlock page until the user unlocks it there.
+class InPlaceLock {
+public:
+    virtual ~InPlaceLock() = default;
+    virtual void lockInPlace() = 0;
+
+protected:
+    InPlaceLock() = default;
+    InPlaceLock(const InPlaceLock&) = default;
+    InPlaceLock& operator=(const InPlaceLock&) = default;
+};
+
 class ShellController : public QObject {
     Q_OBJECT
 
 public:
-    ShellController(AddinState& state, QWidget& mainWindow, QObject* parent = nullptr);
+    ShellController(AddinState& state, QWidget& mainWindow, InPlaceLock& inPlace, QObject* parent = nullptr);
     ~ShellController() override;
 
     bool trayIconVisible() const;
@@ -51,7 +72,7 @@ public:
 
 public slots:
     void exitAddin();                    // Command2
-    void lockToTray();                   // Command6
+    void lockToTray();                   // Command6; in place without a notification area
     void trayMessage(int number);        // 514, 515, 517; any other number does nothing
     void shutdown();                     // menShut
     void showOwner();                    // menOwner
@@ -66,6 +87,7 @@ private:
 
     AddinState& m_state;
     QWidget& m_main;
+    InPlaceLock& m_inPlace;
     QSystemTrayIcon* m_tray;
     std::unique_ptr<QMenu> m_popup; // a pop-up of its own: the main window may be hidden
     QAction* m_shut;

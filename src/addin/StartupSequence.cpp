@@ -9,6 +9,7 @@
 #include "entries/EntryRecord.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryListPanel.h"
+#include "platform/Logging.h"
 #include "store/Locations.h"
 #include "store/Retry.h"
 #include "store/Upgrade.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QTimer>
+#include <utility>
 
 namespace vk::addin {
 
@@ -39,11 +41,8 @@ constexpr int MinimumHeightTwips = 8000;
 constexpr int MinimumWidthTwips = 11000;
 
 // A step that fails is skipped and the next one runs.
-template <typename Step> void skip(Step step) {
-    try {
-        step();
-    } catch (...) {
-    }
+template <typename Step> void skip(const char* where, Step&& step) {
+    platform::skipFailure(where, std::forward<Step>(step));
 }
 
 platform::ScreenMetrics metricsOf(const AddinState& state) {
@@ -55,19 +54,52 @@ platform::ScreenMetrics metricsOf(const AddinState& state) {
 StartupSequence::StartupSequence(AddinState& state, MainWindow& window, QTimer* timer)
     : m_state(state), m_window(window), m_timer(timer) {}
 
-StartupSequence::~StartupSequence() = default;
+StartupSequence::~StartupSequence() {
+    unloadWait();
+}
 
 void StartupSequence::step(int number) {
     if (m_observer)
         m_observer(number);
 }
 
+void StartupSequence::showWait() {
+    m_wait = std::make_unique<WaitScreen>(metricsOf(m_state));
+    m_wait->show();
+    m_wait->repaint();
+    // The wait window stays on top: it steps aside for every message box of the start-up, the store's
+    // included, and comes back after it.
+    m_state.messageBox.observe([this] { stepAside(); }, [this] { comeBack(); });
+}
+
 void StartupSequence::unloadWait() {
+    if (!m_wait)
+        return;
+    m_state.messageBox.stopObserving();
     m_wait.reset();
+    m_aside.clear();
+}
+
+void StartupSequence::stepAside() {
+    for (QWidget* w : {static_cast<QWidget*>(m_wait.get()), static_cast<QWidget*>(m_upgrade.get())}) {
+        if (w && w->isVisible()) {
+            w->hide();
+            m_aside.append(w);
+        }
+    }
+}
+
+void StartupSequence::comeBack() {
+    const QList<QWidget*> aside = std::exchange(m_aside, {});
+    if (m_state.ports.process.ended())
+        return;
+    for (QWidget* w : aside)
+        w->show();
 }
 
 void StartupSequence::refuse(const QString& text, const QString& title, platform::Icon icon) {
-    skip([&] { m_state.ports.messageBox.show(text, title, icon); });
+    unloadWait();
+    skip("refusal message", [&] { m_state.ports.messageBox.show(text, title, icon); });
     m_state.ports.process.end(0);
 }
 
@@ -90,11 +122,7 @@ void StartupSequence::run() {
 
 void StartupSequence::runSteps() {
     step(1);
-    skip([&] {
-        m_wait = std::make_unique<WaitScreen>(metricsOf(m_state));
-        m_wait->show();
-        m_wait->repaint();
-    });
+    skip("step 1: wait window", [&] { showWait(); });
 
     step(2);
     if (m_timer)
@@ -104,9 +132,8 @@ void StartupSequence::runSteps() {
     // Every instance takes the lock, so that it counts as running for the next one; only a user whose
     // flag is exactly "0" is refused a second instance.
     bool another = false;
-    skip([&] { another = !m_state.ports.instanceLock.tryAcquire(); });
+    skip("step 3: instance lock", [&] { another = !m_state.ports.instanceLock.tryAcquire(); });
     if (another && m_state.console.user.singleInstanceFlag() == QStringLiteral("0")) {
-        unloadWait();
         refuse(MultipleInstances, QStringLiteral("Multiple Instances Prohibited"),
                platform::Icon::Information);
         return;
@@ -134,7 +161,7 @@ bool StartupSequence::initializeMainWindow() {
     }
 
     step(6);
-    skip([&] {
+    skip("step 6: caption", [&] {
         const bool site = !m_state.console.paths.sitePath().trimmed().isEmpty();
         m_window.setWindowTitle(site ? ProductCaption + QStringLiteral(" - ") +
                                            m_state.console.flags.siteName()
@@ -142,19 +169,19 @@ bool StartupSequence::initializeMainWindow() {
     });
 
     step(7);
-    skip([&] { store::readRetryLimit(m_state.store); });
+    skip("step 7: retry limit", [&] { store::readRetryLimit(m_state.store); });
 
     step(8);
-    skip([&] { reloadLocationsAndOptions(); });
+    skip("step 8: locations and options", [&] { reloadLocationsAndOptions(); });
 
     step(9);
-    skip([&] { m_window.browser().refillFilter(); });
+    skip("step 9: category filter", [&] { m_window.browser().refillFilter(); });
 
     step(10);
-    skip([&] { ProbeEquipmentAddin(m_state); });
+    skip("step 10: equipment probe", [&] { ProbeEquipmentAddin(m_state); });
 
     step(11);
-    skip([&] {
+    skip("step 11: schema upgrade", [&] {
         store::UpgradeHooks hooks;
         hooks.showUpgradeWindow = [this] {
             if (!m_upgrade)
@@ -172,24 +199,24 @@ bool StartupSequence::initializeMainWindow() {
     });
 
     step(12);
-    skip([&] { restoreDisplaySetting(); });
+    skip("step 12: display setting", [&] { restoreDisplaySetting(); });
 
     step(13);
-    skip([&] { openPendingItem(); });
+    skip("step 13: pending item", [&] { openPendingItem(); });
 
     step(14);
     if (!applyStartupRules())
         return false;
 
     step(15);
-    skip([&] {
+    skip("step 15: show the main window", [&] {
         m_window.show();
         m_window.raise();
         m_window.activateWindow();
     });
 
     step(16);
-    skip([&] {
+    skip("step 16: first entry", [&] {
         QListWidget* list = m_window.listPanel().list();
         if (list->count() < 1)
             return;
@@ -207,15 +234,15 @@ bool StartupSequence::applyStartupRules() {
         refuse(SystemClosed, QStringLiteral("System Closed"), platform::Icon::Error);
         return false;
     }
-    skip([&] {
+    skip("step 14: discreet mode", [&] {
         if (options.DiscMode)
             m_window.discreetBox().setChecked(true);
     });
-    skip([&] {
+    skip("step 14: full screen", [&] {
         if (options.FullScr)
             m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
     });
-    skip([&] { m_window.applyButtonRules(entries::rulesFor(role, options)); });
+    skip("step 14: button rules", [&] { m_window.applyButtonRules(entries::rulesFor(role, options)); });
     return true;
 }
 

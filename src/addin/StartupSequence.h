@@ -7,13 +7,18 @@
 //
 // The three refusals (a second instance, a small screen, a closed system) end the process through the
 // ProcessControl port; the sequence stops there even when the port returns.
+//
+// The wait window (and the upgrade window) stay on top of other windows. While the wait window is up,
+// every message box of the add-in hides them first and shows them again once it is answered.
 
 #include "addin/AddinState.h"
 
+#include <QList>
 #include <functional>
 #include <memory>
 
 class QTimer;
+class QWidget;
 
 namespace vk::addin {
 
@@ -47,7 +52,10 @@ public:
 private:
     void runSteps();
     void step(int number);
+    void showWait();
     void unloadWait();
+    void stepAside();
+    void comeBack();
     // Shows the refusal's message and ends the process.
     void refuse(const QString& text, const QString& title, platform::Icon icon);
     void reloadLocationsAndOptions();
@@ -60,6 +68,7 @@ private:
     std::function<void(int)> m_observer;
     std::unique_ptr<WaitScreen> m_wait;
     std::unique_ptr<VersionUpdateScreen> m_upgrade;
+    QList<QWidget*> m_aside; // hidden for the message box now shown
     bool m_running = false;
     bool m_again = false; // armed again while running
 };

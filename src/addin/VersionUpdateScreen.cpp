@@ -1,5 +1,7 @@
 #include "addin/VersionUpdateScreen.h"
 
+#include "addin/ScreenNames.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -7,7 +9,7 @@ namespace vk::addin {
 
 VersionUpdateScreen::VersionUpdateScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("frmVersionUpdate"));
+    setObjectName(names::frmVersionUpdate::Window);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -16,7 +18,7 @@ VersionUpdateScreen::VersionUpdateScreen(const platform::ScreenMetrics& screen, 
     setPalette(p);
 
     auto* text = new QLabel(QStringLiteral("Upgrading system... Please wait."), this);
-    text->setObjectName(QStringLiteral("Label1"));
+    text->setObjectName(names::frmVersionUpdate::Label1);
     QFont f = text->font();
     f.setBold(true);
     f.setItalic(true);

@@ -1,5 +1,7 @@
 #include "addin/WaitScreen.h"
 
+#include "addin/ScreenNames.h"
+
 #include "entries/MainLayout.h"
 #include "entries/gui/Pictures.h"
 
@@ -23,7 +25,7 @@ constexpr int LargeFontsWaitRise = 10;
 
 WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("frmWait"));
+    setObjectName(names::frmWait::Window);
     setFrameShape(QFrame::Box);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -40,19 +42,19 @@ WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     setFixedSize(px(WidthTwips, false), px(height, true));
 
     auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setObjectName(names::frmWait::Picture1);
     picture->setScaledContents(true);
     picture->setPixmap(pictures::picture(QStringLiteral("wait"), QSize(64, 64)));
     const int side = px(height, true) - 8;
     picture->setGeometry(4, 4, side, side);
 
     m_loading = new QLabel(QStringLiteral("Vorakeep loading..."), this);
-    m_loading->setObjectName(QStringLiteral("Label1"));
+    m_loading->setObjectName(names::frmWait::Label1);
     QFont bold = m_loading->font();
     bold.setBold(true);
     m_loading->setFont(bold);
     m_wait = new QLabel(QStringLiteral("Please wait."), this);
-    m_wait->setObjectName(QStringLiteral("Label2"));
+    m_wait->setObjectName(names::frmWait::Label2);
     const int loadingTop = LoadingTopTwips - (large ? LargeFontsLoadingRise : 0);
     const int waitTop = WaitTopTwips - (large ? LargeFontsWaitRise : 0);
     m_loading->move(px(TextLeftTwips, false), px(loadingTop, true));

@@ -5,6 +5,8 @@
 // controls into a LayoutInput, runs LayoutMainWindow and copies the result back (converting with
 // twipsToPixels). The screen hides the work area (Picture1) while it applies the result.
 
+#include "entries/MainWindowNames.h"
+
 #include <QMap>
 #include <QString>
 
@@ -28,7 +30,9 @@ struct Rect {
 //   Picture4: List1;   Picture7: Picture8;
 //   Picture5 (details): Label3, Label13 (header), Label10, Picture6, Label4..Label8, Text1..Text5,
 //     Picture10..Picture14 (copy pictures), Command49.
-QString parentOf(const QString& control);
+// The names are those of names::frmMain. A name that is not one of these controls is a fault of the
+// caller: std::logic_error.
+QString parentOf(QStringView control);
 
 // Where each control stands at design time, for a window of 13785 x 8940 twips.
 QMap<QString, Rect> designGeometry();
@@ -42,7 +46,8 @@ struct LayoutInput {
     // The entry list shows whole lines only: its height is its frame plus a whole number of lines.
     int listLineHeight = 195;
     int listFrame = 60;
-    // The controls as they stand now; the rules keep what they do not move.
+    // The controls as they stand now; the rules keep what they do not move. Only the window's controls:
+    // another name makes LayoutMainWindow fail (std::logic_error).
     QMap<QString, Rect> current = designGeometry();
 };
 

@@ -121,6 +121,14 @@ public:
     virtual bool ended() const = 0;
 };
 
+// The desktop's notification area (the system tray), where a locked program leaves its icon.
+class NotificationArea {
+public:
+    virtual ~NotificationArea() = default;
+    // Whether the desktop has one now; plain X window managers and virtual displays often have none.
+    virtual bool available() const = 0;
+};
+
 // Shows that the program is working (the busy pointer) while an operation may wait on a database.
 // Calls nest: the pointer goes back when every begin has its end.
 class BusyIndicator {
@@ -159,6 +167,13 @@ struct Ports {
     InstanceLock& instanceLock;
     ProcessControl& process;
     BusyIndicator& busy;
+    NotificationArea& tray;
+
+    // The same set with another message box (one that wraps this set's own).
+    Ports withMessageBox(MessageBox& box) const {
+        return Ports{box,    modal, clipboard,    shell,   settings, screen, files,
+                     drives, clock, instanceLock, process, busy,     tray};
+    }
 };
 
 } // namespace vk::platform

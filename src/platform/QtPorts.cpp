@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <cstdlib>
 #include <unistd.h>
@@ -18,6 +20,10 @@
 namespace vk::platform {
 
 namespace {
+
+// How long the desktop's opener may take to say whether a program took a file. Desktop openers hand the
+// file over and end at once; the plain one runs the viewer itself and does not end until it is closed.
+constexpr int OpenerAnswerMs = 2000;
 
 QString displayText(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -110,7 +116,34 @@ QImage QtClipboard::image() const {
 bool QtShell::open(const QString& path) {
     if (!QFile::exists(path))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop's opener tells whether a program took the file; Qt's own answer only says that the
+    // opener started, which it does even when nothing can show the file.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {path});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    const bool busy = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool answered = process->waitForFinished(OpenerAnswerMs);
+    if (busy)
+        QGuiApplication::restoreOverrideCursor();
+    if (answered) {
+        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return opened;
+    }
+    // Still running: a plain desktop's opener runs the viewer itself and stays until it is closed.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
 }
 
 namespace {
@@ -230,8 +263,12 @@ void RealProcessControl::end(int code) {
 QtPorts::QtPorts() = default;
 
 Ports QtPorts::ports() {
-    return Ports{m_messageBox, m_modal,  m_clipboard, m_shell, m_settings, m_screen,
-                 m_files,      m_drives, m_clock,     m_lock,  m_process,  m_busy};
+    return Ports{m_messageBox, m_modal, m_clipboard, m_shell,   m_settings, m_screen, m_files,
+                 m_drives,     m_clock, m_lock,      m_process, m_busy,     m_tray};
+}
+
+bool QtNotificationArea::available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void WaitCursor::begin() {

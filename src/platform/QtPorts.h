@@ -26,6 +26,8 @@ public:
     QImage image() const override;
 };
 
+// Opens a file with the desktop's opener (xdg-open) and reads its answer: false when no program took the
+// file. An opener that is still running after a short wait is taken to be showing it.
 class QtShell final : public Shell {
 public:
     bool open(const QString& path) override;
@@ -96,6 +98,12 @@ private:
     int m_depth = 0;
 };
 
+// The system tray of the desktop, as Qt finds it.
+class QtNotificationArea final : public NotificationArea {
+public:
+    bool available() const override;
+};
+
 // Owns one of each and hands out the Ports bundle.
 class QtPorts {
 public:
@@ -115,6 +123,7 @@ private:
     FileInstanceLock m_lock;
     RealProcessControl m_process;
     WaitCursor m_busy;
+    QtNotificationArea m_tray;
 };
 
 } // namespace vk::platform

@@ -1,6 +1,7 @@
 #include "TestPorts.h"
 #include "addin/AddinProcess.h"
 #include "addin/LogoScreen.h"
+#include "addin/ScreenNames.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -76,8 +77,8 @@ private slots:
         QCOMPARE(process.clsMain().coLogPic(), QStringLiteral("%"));
 
         const LogoScreen& logo = process.logoScreen();
-        QCOMPARE(logo.objectName(), QStringLiteral("frmLogo"));
-        QCOMPARE(logo.picture()->objectName(), QStringLiteral("picLogo"));
+        QCOMPARE(logo.objectName(), names::frmLogo::Window);
+        QCOMPARE(logo.picture()->objectName(), names::frmLogo::picLogo);
         QVERIFY(!ports.clipboard.image().isNull());
         QCOMPARE(ports.clipboard.image(), logo.picture()->pixmap().toImage());
         QCOMPARE(logo.y(), top);
@@ -87,9 +88,9 @@ private slots:
     void coLogPicSkipsAFailingClipboard() {
         test::TestPorts ports;
         BrokenClipboard broken;
-        const platform::Ports p{ports.messageBox, ports.modal,  broken,        ports.shell,
-                                ports.settings,   ports.screen, ports.files,   ports.drives,
-                                ports.clock,      ports.lock,   ports.process, ports.busy};
+        const platform::Ports p{ports.messageBox, ports.modal, broken,       ports.shell, ports.settings,
+                                ports.screen,     ports.files, ports.drives, ports.clock, ports.lock,
+                                ports.process,    ports.busy,  ports.tray};
         AddinProcess process(p, QStringLiteral("/opt/vorakeep"));
         QCOMPARE(process.clsMain().coLogPic(), QStringLiteral("%"));
         QVERIFY(!process.logoScreen().isVisible()); // the step after the failing one still ran

@@ -1,8 +1,12 @@
 #include "GuiSite.h"
+#include "addin/AddinProcess.h"
 #include "addin/DisplaySettings.h"
 #include "addin/MainWindow.h"
+#include "addin/ScreenNames.h"
 #include "addin/ShellController.h"
 #include "addin/StartupSequence.h"
+#include "addin/UnlockPage.h"
+#include "entries/MainWindowNames.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
 #include "entries/gui/EntryBrowser.h"
@@ -23,6 +27,8 @@
 using namespace vk;
 using namespace vk::addin;
 
+namespace n = entries::names::frmMain;
+
 namespace {
 
 // The main window of a site with the usual entries, after start-up.
@@ -42,8 +48,8 @@ struct Main {
     QListWidget* list() { return window->listPanel().list(); }
     QStringList items() { return window->listPanel().items(); }
     entries::DetailsPanel& details() { return window->details(); }
-    QLabel* label(const char* name) { return test::child<QLabel>(*window, QString::fromLatin1(name)); }
-    QWidget* control(const char* name) { return test::child<QWidget>(*window, QString::fromLatin1(name)); }
+    QLabel* label(const QString& name) { return test::child<QLabel>(*window, name); }
+    QWidget* control(const QString& name) { return test::child<QWidget>(*window, name); }
     void choose(const QString& category) {
         QComboBox& filter = window->filter();
         const int index = filter.findText(category);
@@ -81,53 +87,31 @@ private slots:
     void controlsCarryTheirNamesAndTooltips_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("exit") << "Command2"
-                              << "Exit Vorakeep.";
-        QTest::newRow("add") << "Command10"
-                             << "Create a new password entry.";
-        QTest::newRow("edit") << "Command11"
-                              << "Edit the selected password entry.";
-        QTest::newRow("delete") << "Command8"
-                                << "Delete the selected password entry.";
-        QTest::newRow("lock") << "Command6"
-                              << "Click to lock vorakeep to system tray.";
-        QTest::newRow("administrator") << "Command16"
-                                       << "Click for the Administrator's menu.";
-        QTest::newRow("help") << "Command22"
-                              << "Click for additional help.";
-        QTest::newRow("search") << "Command3"
-                                << "Click to perform a detalied SEARCH.";
-        QTest::newRow("print") << "Command4"
-                               << "Click to PRINT current entry.";
-        QTest::newRow("attachments") << "Command13"
-                                     << "View attachments.";
-        QTest::newRow("calendar") << "Command26"
-                                  << "Click to view calendar.";
-        QTest::newRow("show all") << "Command61"
-                                  << "Show all categories.";
-        QTest::newRow("logo") << "Picture3"
-                              << "Click to view the ABOUT screen.";
-        QTest::newRow("filter") << "Combo1"
-                                << "Select category to only view associated items.";
+        QTest::newRow("exit") << QString(n::Command2) << "Exit Vorakeep.";
+        QTest::newRow("add") << QString(n::Command10) << "Create a new password entry.";
+        QTest::newRow("edit") << QString(n::Command11) << "Edit the selected password entry.";
+        QTest::newRow("delete") << QString(n::Command8) << "Delete the selected password entry.";
+        QTest::newRow("lock") << QString(n::Command6) << "Click to lock vorakeep to system tray.";
+        QTest::newRow("administrator") << QString(n::Command16) << "Click for the Administrator's menu.";
+        QTest::newRow("help") << QString(n::Command22) << "Click for additional help.";
+        QTest::newRow("search") << QString(n::Command3) << "Click to perform a detalied SEARCH.";
+        QTest::newRow("print") << QString(n::Command4) << "Click to PRINT current entry.";
+        QTest::newRow("attachments") << QString(n::Command13) << "View attachments.";
+        QTest::newRow("calendar") << QString(n::Command26) << "Click to view calendar.";
+        QTest::newRow("show all") << QString(n::Command61) << "Show all categories.";
+        QTest::newRow("logo") << QString(n::Picture3) << "Click to view the ABOUT screen.";
+        QTest::newRow("filter") << QString(n::Combo1) << "Select category to only view associated items.";
         QTest::newRow("count")
-            << "Label35"
+            << QString(n::Label35)
             << "Displays the number of entries within the current category. (Click for graph.)";
-        QTest::newRow("discreet") << "Check1"
-                                  << "Select to discreetly view information.";
-        QTest::newRow("hide") << "Check2"
-                              << "Select to hide information.";
-        QTest::newRow("busy") << "Picture9"
-                              << "Decrypting message.";
-        QTest::newRow("change date") << "Label29"
-                                     << "Date this entry was last updated.";
-        QTest::newRow("change account") << "Label42"
-                                        << "Last user to update this entry.";
-        QTest::newRow("equipment") << "Command49"
-                                   << "Click to view equipment details.";
-        QTest::newRow("copy field 1") << "Picture10"
-                                      << "Copy this field to your clipboard.";
-        QTest::newRow("copy notes") << "Picture14"
-                                    << "Copy this field to your clipboard.";
+        QTest::newRow("discreet") << QString(n::Check1) << "Select to discreetly view information.";
+        QTest::newRow("hide") << QString(n::Check2) << "Select to hide information.";
+        QTest::newRow("busy") << QString(n::Picture9) << "Decrypting message.";
+        QTest::newRow("change date") << QString(n::Label29) << "Date this entry was last updated.";
+        QTest::newRow("change account") << QString(n::Label42) << "Last user to update this entry.";
+        QTest::newRow("equipment") << QString(n::Command49) << "Click to view equipment details.";
+        QTest::newRow("copy field 1") << QString(n::CopyPictures[0]) << "Copy this field to your clipboard.";
+        QTest::newRow("copy notes") << QString(n::CopyPictures[4]) << "Copy this field to your clipboard.";
     }
     void controlsCarryTheirNamesAndTooltips() {
         QFETCH(QString, name);
@@ -138,11 +122,11 @@ private slots:
 
     void captionsOfTheWindow() {
         Main m;
-        QCOMPARE(m.w().objectName(), QStringLiteral("frmMain"));
-        QCOMPARE(m.label("Label12")->text(), QStringLiteral(" Category:"));
-        QCOMPARE(m.label("Label2")->text(), QStringLiteral("P A S S W O R D S"));
-        QCOMPARE(m.label("Label1")->text(), QStringLiteral("P A S S W O R D      D E T A I L S"));
-        QCOMPARE(m.label("Label43")->text(), QStringLiteral("LAST UPDATED ON / BY:"));
+        QCOMPARE(m.w().objectName(), n::Window);
+        QCOMPARE(m.label(n::Label12)->text(), QStringLiteral(" Category:"));
+        QCOMPARE(m.label(n::Label2)->text(), QStringLiteral("P A S S W O R D S"));
+        QCOMPARE(m.label(n::Label1)->text(), QStringLiteral("P A S S W O R D      D E T A I L S"));
+        QCOMPARE(m.label(n::Label43)->text(), QStringLiteral("LAST UPDATED ON / BY:"));
         QCOMPARE(m.w().discreetBox().text(), QStringLiteral("&Display information discreetly."));
         QCOMPARE(m.w().hideBox().text(), QStringLiteral("&Hide information."));
         QCOMPARE(m.list()->font().family(), QStringLiteral("Arial"));
@@ -168,7 +152,7 @@ private slots:
         QFETCH(QStringList, items);
         Main m([&](test::GuiSite& site) { site.st().console.user.item[2] = account; });
         QCOMPARE(m.items(), items);
-        QCOMPARE(m.label("Label35")->text(), QString::number(items.size()));
+        QCOMPARE(m.label(n::Label35)->text(), QString::number(items.size()));
     }
 
     void filterChoosesACategory_data() {
@@ -189,11 +173,11 @@ private slots:
         m.choose(category);
 
         QCOMPARE(m.items(), items);
-        QCOMPARE(m.label("Label35")->text(), QString::number(items.size()));
+        QCOMPARE(m.label(n::Label35)->text(), QString::number(items.size()));
         // The window is visible: the first item is chosen and shown.
         QCOMPARE(m.list()->currentRow(), items.isEmpty() ? -1 : 0);
         QCOMPARE(m.details().isVisible(), !items.isEmpty());
-        QCOMPARE(m.control("Picture7")->isVisible(), items.isEmpty());
+        QCOMPARE(m.control(n::Picture7)->isVisible(), items.isEmpty());
         if (!items.isEmpty())
             QCOMPARE(m.details().header()->text(), items.first());
     }
@@ -201,13 +185,13 @@ private slots:
     void showAllReturnsToAllCategories() {
         Main m;
         m.choose(QStringLiteral("WEB SITE"));
-        QTest::mouseClick(m.w().button("Command61"), Qt::LeftButton);
+        QTest::mouseClick(m.w().button(n::Command61), Qt::LeftButton);
         QCOMPARE(m.w().filter().currentText(), QStringLiteral(" ALL CATEGORIES"));
         QCOMPARE(m.items().size(), 4);
 
         // Already showing every category: the list is not read again.
         const int decoded = m.site.host->decodeCalls;
-        QTest::mouseClick(m.w().button("Command61"), Qt::LeftButton);
+        QTest::mouseClick(m.w().button(n::Command61), Qt::LeftButton);
         QCOMPARE(m.site.host->decodeCalls, decoded);
     }
 
@@ -238,7 +222,7 @@ private slots:
         QCOMPARE(m.site.ports.messageBox.shown.size(), 1);
         QCOMPARE(m.site.ports.messageBox.shown.first().title, QStringLiteral("VK213 : Retrieval Error"));
         QCOMPARE(m.items(), QStringList{});
-        QCOMPARE(m.label("Label35")->text(), QStringLiteral("4"));
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("4"));
     }
 
     void deleteKeyOnlyWhileTheButtonIsEnabled_data() {
@@ -251,7 +235,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, requested);
         Main m;
-        m.w().button("Command8")->setEnabled(enabled);
+        m.w().button(n::Command8)->setEnabled(enabled);
         QSignalSpy asked(&m.w().browser(), &entries::EntryBrowser::deleteRequested);
         QTest::keyClick(m.list(), Qt::Key_Delete);
         QCOMPARE(asked.size(), requested ? 1 : 0);
@@ -311,9 +295,9 @@ private slots:
                  pictures::picture(picture, QSize(96, 48)).toImage());
         QCOMPARE(d.equipmentButton()->isVisible(), equipment);
         QCOMPARE(d.field(0)->width(), d.field(1)->width() - (equipment ? m.px(500) : 0));
-        QCOMPARE(m.control("Picture17")->isVisible(), isPrivate);
-        QVERIFY(!m.control("Picture9")->isVisible());
-        QVERIFY(!m.control("Picture7")->isVisible());
+        QCOMPARE(m.control(n::Picture17)->isVisible(), isPrivate);
+        QVERIFY(!m.control(n::Picture9)->isVisible());
+        QVERIFY(!m.control(n::Picture7)->isVisible());
         QCOMPARE(m.site.st().selected.description, item);
     }
 
@@ -330,7 +314,7 @@ private slots:
         Main m([](test::GuiSite& site) {
             site.addAttachment(1); // Bank Login was written first
         });
-        QAbstractButton* button = m.w().button("Command13");
+        QAbstractButton* button = m.w().button(n::Command13);
         m.select(QStringLiteral("BANK LOGIN"));
         QCOMPARE(iconImage(button->icon()), iconImage(pictures::icon("attachments")));
         m.select(QStringLiteral("OWNER'S PIN"));
@@ -344,12 +328,12 @@ private slots:
         m.site.failNth(0);
         QCOMPARE(m.site.ports.messageBox.shown.first().title, QStringLiteral("VK214 : Retrieval Error"));
         QVERIFY(!m.details().isVisible());
-        QVERIFY(m.control("Picture9")->isVisible());
+        QVERIFY(m.control(n::Picture9)->isVisible());
         QVERIFY(!m.site.st().selected.valid());
 
         m.select(QStringLiteral("BANK LOGIN"));
         QVERIFY(m.details().isVisible());
-        QVERIFY(!m.control("Picture9")->isVisible());
+        QVERIFY(!m.control(n::Picture9)->isVisible());
     }
 
     void lastChangeLineUsesTheConsolesDatePicture_data() {
@@ -365,14 +349,14 @@ private slots:
         QFETCH(QString, shown);
         Main m([&](test::GuiSite& site) { site.st().console.flags.text[10] = picture; });
         m.select(QStringLiteral("OWNER'S PIN"));
-        QCOMPARE(m.label("Label29")->text(), shown);
-        QCOMPARE(m.label("Label42")->text(), QStringLiteral("jsmith"));
+        QCOMPARE(m.label(n::Label29)->text(), shown);
+        QCOMPARE(m.label(n::Label42)->text(), QStringLiteral("jsmith"));
 
         // A new fill empties the line until an entry is shown again.
         m.w().browser().setBackupShown(true);
         m.choose(QStringLiteral("WEB SITE"));
-        QVERIFY(m.label("Label29")->text().isEmpty());
-        QVERIFY(m.label("Label42")->text().isEmpty());
+        QVERIFY(m.label(n::Label29)->text().isEmpty());
+        QVERIFY(m.label(n::Label42)->text().isEmpty());
     }
 
     void displayModesSwitchWithTheGuard() {
@@ -435,32 +419,32 @@ private slots:
         QCOMPARE(client, QSize(911, 565));
         // Centred on the 1024 x 768 screen: the outer window is 919 x 596 pixels.
         QCOMPARE(w.pos(), QPoint((1024 - 919) / 2, (768 - 596) / 2));
-        QCOMPARE(w.button("Command22")->geometry(), QRect(px(13005), px(7955), px(580), px(480)));
-        QCOMPARE(w.button("Command26")->x(), px(13005 - 5 * 675));
-        QCOMPARE(w.button("Command16")->x(), px(135 + 5 * 675));
-        QCOMPARE(test::child<QWidget>(w, "Picture3")->x(), px(13785 - 2955));
-        QCOMPARE(test::child<QWidget>(w, "Picture1")->width(), px(13785 - 280));
-        QCOMPARE(test::child<QWidget>(w, "Picture4")->width(), px(4187));
-        QCOMPARE(test::child<QWidget>(w, "Picture5")->x(), px(4382));
+        QCOMPARE(w.button(n::Command22)->geometry(), QRect(px(13005), px(7955), px(580), px(480)));
+        QCOMPARE(w.button(n::Command26)->x(), px(13005 - 5 * 675));
+        QCOMPARE(w.button(n::Command16)->x(), px(135 + 5 * 675));
+        QCOMPARE(test::child<QWidget>(w, n::Picture3)->x(), px(13785 - 2955));
+        QCOMPARE(test::child<QWidget>(w, n::Picture1)->width(), px(13785 - 280));
+        QCOMPARE(test::child<QWidget>(w, n::Picture4)->width(), px(4187));
+        QCOMPARE(test::child<QWidget>(w, n::Picture5)->x(), px(4382));
     }
 
     void layoutFollowsTheWindowsSize() {
         Main m;
         m.w().resize(1250, 900);
-        QWidget* work = m.control("Picture1");
-        QWidget* box = m.control("Picture4");
-        QWidget* details = m.control("Picture5");
+        QWidget* work = m.control(n::Picture1);
+        QWidget* box = m.control(n::Picture4);
+        QWidget* details = m.control(n::Picture5);
         QVERIFY(qAbs(box->width() - qRound(0.31 * work->width())) <= 1);
         QVERIFY(qAbs(details->x() - (box->x() + box->width() + m.px(75))) <= 1);
         QVERIFY(qAbs(details->x() + details->width() - (work->width() - m.px(125))) <= 1);
         // The button row sits at the bottom, the right group at the right edge: with the frame's
         // width F in twips, the help button's left edge is SW + F - 780 and the row's top SH + F - 640.
         const int frame = 15 * (m.w().frameGeometry().width() - m.w().width());
-        QPushButton* help = m.w().button("Command22");
+        QPushButton* help = m.w().button(n::Command22);
         QVERIFY(qAbs(help->y() - m.px(900 * 15 + frame - 640, true)) <= 1);
         QVERIFY(qAbs(help->x() - m.px(1250 * 15 + frame - 780)) <= 1);
-        QCOMPARE(m.w().button("Command2")->x(), m.px(135));
-        QCOMPARE(m.w().button("Command2")->y(), help->y());
+        QCOMPARE(m.w().button(n::Command2)->x(), m.px(135));
+        QCOMPARE(m.w().button(n::Command2)->y(), help->y());
         // The check boxes stay under the details panel.
         QCOMPARE(m.w().discreetBox().x(), details->x());
         QVERIFY(m.w().discreetBox().y() > details->y() + details->height());
@@ -472,9 +456,9 @@ private slots:
         m.w().showMaximized();
         QTRY_VERIFY(m.w().isMaximized());
         QTRY_VERIFY(m.w().size() != before);
-        QWidget* work = m.control("Picture1");
-        QWidget* box = m.control("Picture4");
-        QWidget* details = m.control("Picture5");
+        QWidget* work = m.control(n::Picture1);
+        QWidget* box = m.control(n::Picture4);
+        QWidget* details = m.control(n::Picture5);
         // The list takes 31 percent of the work area, the details the rest, the work area the window's width.
         QVERIFY(qAbs(work->width() -
                      (m.w().width() - m.px(280) + (m.w().frameGeometry().width() - m.w().width()))) <= 1);
@@ -482,11 +466,11 @@ private slots:
         QVERIFY(qAbs(details->x() + details->width() - (work->width() - m.px(125))) <= 1);
         // The right group follows the right edge, the left group keeps its places, the row stays at the
         // bottom.
-        QPushButton* help = m.w().button("Command22");
+        QPushButton* help = m.w().button(n::Command22);
         QVERIFY(help->x() + help->width() <= m.w().width());
         QVERIFY(m.w().width() - (help->x() + help->width()) < m.px(400));
-        QCOMPARE(m.w().button("Command3")->x(), help->x() - m.px(675));
-        QCOMPARE(m.w().button("Command2")->x(), m.px(135));
+        QCOMPARE(m.w().button(n::Command3)->x(), help->x() - m.px(675));
+        QCOMPARE(m.w().button(n::Command2)->x(), m.px(135));
         QVERIFY(help->y() + help->height() <= m.w().height());
         QVERIFY(m.w().height() - (help->y() + help->height()) < m.px(400, true));
     }
@@ -501,11 +485,11 @@ private slots:
         auto px = [](int twips) { return entries::twipsToPixels(twips, 120); };
         QCOMPARE(w.size(), QSize(px(13665), px(8475)));
         const int outerWidth = w.width() * 12 + entries::MainLayoutApplier::DesignFrameWidthTwips;
-        QCOMPARE(test::child<QWidget>(w, "Picture3")->pos(), QPoint(px(outerWidth - 2500), px(200)));
+        QCOMPARE(test::child<QWidget>(w, n::Picture3)->pos(), QPoint(px(outerWidth - 2500), px(200)));
         const int tops[5] = {795, 1390, 1965, 2550, 3090};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(w.details().copyPicture(i)->y(), px(tops[i]));
-        QCOMPARE(test::child<QWidget>(w, "Label12")->font().pointSizeF(), 8.0);
+        QCOMPARE(test::child<QWidget>(w, n::Label12)->font().pointSizeF(), 8.0);
         QCOMPARE(w.discreetBox().font().pointSizeF(), 8.0);
         QCOMPARE(w.hideBox().font().pointSizeF(), 8.0);
         QCOMPARE(w.details().categoryLine()->y(), px(470));
@@ -514,20 +498,20 @@ private slots:
     void shellButtonsReachTheShell() {
         Main m;
         m.w().show();
-        QTest::mouseClick(m.w().button("Command22"), Qt::LeftButton);
+        QTest::mouseClick(m.w().button(n::Command22), Qt::LeftButton);
         QCOMPARE(m.site.ports.shell.opened, QStringList{m.site.folder() + "/helpVK/vkhelpadmin.pdf"});
 
-        QTest::mouseClick(m.control("Picture3"), Qt::LeftButton);
-        QCOMPARE(m.site.ports.modal.ran, QStringList{"frmAbout"});
+        QTest::mouseClick(m.control(n::Picture3), Qt::LeftButton);
+        QCOMPARE(m.site.ports.modal.ran, QStringList{names::frmAbout::Window});
 
         m.site.host->failOn = [](const QString& call) {
             if (call == QStringLiteral("gLoadCal"))
                 throw Failure(QStringLiteral("zuvolib"), 438, QStringLiteral("Calendar failed"));
         };
-        QTest::mouseClick(m.w().button("Command26"), Qt::LeftButton);
+        QTest::mouseClick(m.w().button(n::Command26), Qt::LeftButton);
         QCOMPARE(m.site.ports.messageBox.shown.last().title, QStringLiteral("VK700 : DLL Call Failure"));
 
-        QTest::mouseClick(m.w().button("Command6"), Qt::LeftButton);
+        QTest::mouseClick(m.w().button(n::Command6), Qt::LeftButton);
         QVERIFY(!m.w().isVisible());
         QVERIFY(m.w().shell().trayIconVisible());
         QVERIFY(!m.site.ports.process.ended());
@@ -546,7 +530,7 @@ private slots:
         QVERIFY(m.w().shell().trayIconVisible());
         if (way == "exit") {
             m.w().show();
-            QTest::mouseClick(m.w().button("Command2"), Qt::LeftButton);
+            QTest::mouseClick(m.w().button(n::Command2), Qt::LeftButton);
         } else if (way == "close") {
             m.w().show();
             m.w().close();
@@ -555,6 +539,184 @@ private slots:
         }
         QVERIFY(m.site.ports.process.ended());
         QVERIFY(!m.w().shell().trayIconVisible());
+    }
+
+    // The window is destroyed when the process winds down; destruction releases (the tray icon goes) and
+    // leaves ending the process to the shut-down paths.
+    void destroyingTheWindowDoesNotEndTheProcess() {
+        test::GuiSite site;
+        {
+            MainWindow w(site.st());
+            w.show();
+            w.shell().lockToTray();
+            QVERIFY(w.shell().trayIconVisible());
+        }
+        {
+            AddinProcess process(site.ports.ports(), site.folder(), QStringLiteral("/nonexistent-plugins"));
+            process.enableMainWindow();
+            process.clsMain().M_Execute();
+            QVERIFY(process.mainWindow());
+        }
+        QVERIFY(!site.ports.process.ended());
+    }
+
+    // Without a notification area the window stays, and the unlock page takes the place of its contents.
+    void lockWithoutNotificationAreaHidesTheContents() {
+        Main m([](test::GuiSite& site) { site.st().console.user.item[5] = QStringLiteral("OPEN"); });
+        m.site.ports.tray.present = false;
+        m.w().show();
+        m.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m.w()));
+        UnlockPage& page = m.w().unlockPage();
+        QVERIFY(!page.isVisible());
+        QTest::mouseClick(m.w().button(n::Command6), Qt::LeftButton);
+
+        QVERIFY(m.w().isVisible());
+        QVERIFY(m.w().lockedInPlace());
+        QVERIFY(!m.w().shell().trayIconVisible());
+        QVERIFY(page.isVisible());
+        QCOMPARE(page.geometry(), m.w().rect());
+        // Nothing of an entry is on screen: the contents are hidden, not covered.
+        for (n::Name name : {n::Contents, n::Picture1, n::List1, n::Picture5, n::Combo1, n::Label35,
+                             n::Label29, n::Label42, n::Text1, n::Text3, n::Text5, n::Command2})
+            QVERIFY2(!m.control(name)->isVisible(), name.data());
+        QCOMPARE(page.prompt()->text(),
+                 QStringLiteral("Vorakeep is locked. Type your login password to unlock it."));
+        QCOMPARE(page.prompt()->objectName(), n::UnlockPrompt);
+        QTRY_VERIFY(page.passwordBox()->hasFocus());
+        QCOMPARE(page.passwordBox()->echoMode(), QLineEdit::Password);
+        QVERIFY(!page.error()->isVisible());
+
+        // A wrong password is told on the page, which keeps the window locked.
+        QTest::keyClicks(page.passwordBox(), QStringLiteral("shut"));
+        QTest::keyClick(page.passwordBox(), Qt::Key_Return);
+        QVERIFY(m.w().lockedInPlace());
+        QVERIFY(page.error()->isVisible());
+        QCOMPARE(page.error()->text(), QStringLiteral("The password is not correct."));
+        QVERIFY(page.passwordBox()->text().isEmpty());
+        QVERIFY(!m.details().isVisible());
+
+        // The right one brings the contents back as they were.
+        QTest::keyClicks(page.passwordBox(), QStringLiteral("open"));
+        QTest::keyClick(page.passwordBox(), Qt::Key_Return);
+        QVERIFY(!m.w().lockedInPlace());
+        QVERIFY(!page.isVisible());
+        QVERIFY(m.list()->isVisible());
+        QVERIFY(m.details().isVisible());
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BANK LOGIN"));
+        QVERIFY(m.site.ports.messageBox.shown.isEmpty());
+        QVERIFY(!m.site.ports.process.ended());
+
+        // The next lock starts afresh: an empty box and no message from the last one.
+        QTest::mouseClick(m.w().button(n::Command6), Qt::LeftButton);
+        QVERIFY(m.w().lockedInPlace());
+        QVERIFY(!page.error()->isVisible());
+        QVERIFY(page.passwordBox()->text().isEmpty());
+    }
+
+    // The page checks as frmLogin does; Enter and the Unlock button do the same.
+    void unlockPageUsesTheLoginCheck_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byButton");
+        QTest::addColumn<bool>("unlocks");
+        QTest::newRow("lower case with blanks, Enter") << "OPEN"
+                                                       << " open " << false << true;
+        QTest::newRow("lower case with blanks, button") << "OPEN"
+                                                        << " open " << true << true;
+        QTest::newRow("wrong, button") << "OPEN"
+                                       << "opne" << true << false;
+        QTest::newRow("nothing typed") << "OPEN"
+                                       << "" << false << false;
+        QTest::newRow("stored lower case, typed alike") << "Open"
+                                                        << "Open" << false << false;
+    }
+    void unlockPageUsesTheLoginCheck() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, byButton);
+        QFETCH(bool, unlocks);
+        Main m([&](test::GuiSite& site) { site.st().console.user.item[5] = stored; });
+        m.site.ports.tray.present = false;
+        m.w().show();
+        m.w().shell().lockToTray();
+        UnlockPage& page = m.w().unlockPage();
+        QTest::keyClicks(page.passwordBox(), typed);
+        if (byButton)
+            QTest::mouseClick(page.unlockButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(page.passwordBox(), Qt::Key_Enter);
+        QCOMPARE(m.w().lockedInPlace(), !unlocks);
+        QCOMPARE(m.details().isVisible(), unlocks);
+        QCOMPARE(page.error()->isVisible(), !unlocks);
+        QVERIFY(page.passwordBox()->text().isEmpty());
+    }
+
+    // Without a login password a click on the tray icon restores at once; here the Unlock button does.
+    void unlockPageWithoutPasswordNeedsOnlyTheButton() {
+        Main m([](test::GuiSite& site) { site.st().console.user.item[5] = QStringLiteral("  "); });
+        m.site.ports.tray.present = false;
+        m.w().show();
+        m.w().shell().lockToTray();
+        UnlockPage& page = m.w().unlockPage();
+        QVERIFY(m.w().lockedInPlace());
+        QCOMPARE(page.prompt()->text(), QStringLiteral("Vorakeep is locked. Click Unlock to open it."));
+        QVERIFY(!page.passwordBox()->isVisible());
+        QTRY_VERIFY(page.unlockButton()->hasFocus());
+        QTest::mouseClick(page.unlockButton(), Qt::LeftButton);
+        QVERIFY(!m.w().lockedInPlace());
+        QVERIFY(m.details().isVisible());
+    }
+
+    // The console may start the add-in again while the window is locked in place: it stays locked.
+    void startupAgainKeepsTheWindowLockedInPlace() {
+        Main m([](test::GuiSite& site) { site.st().console.user.item[5] = QStringLiteral("OPEN"); });
+        m.site.ports.tray.present = false;
+        m.w().shell().lockToTray();
+        m.site.st().pendingItem = QStringLiteral("boiler controller");
+        StartupSequence(m.site.st(), m.w()).run();
+        QVERIFY(m.w().isVisible());
+        QVERIFY(m.w().lockedInPlace());
+        QCOMPARE(m.site.st().selected.description, QStringLiteral("BOILER CONTROLLER"));
+        QVERIFY(!m.details().isVisible());
+        QVERIFY(!m.list()->isVisible());
+    }
+
+    // A button the window lacks is a fault of the caller: an assertion in debug builds; released builds
+    // hand out a button on no window, so the caller's next call is harmless.
+    void missingButtonIsNeverNull() {
+#ifndef QT_NO_DEBUG
+        QSKIP("a missing button asserts in debug builds");
+#else
+        Main m;
+        QTest::ignoreMessage(QtCriticalMsg, "frmMain has no button Command99");
+        QPushButton* missing = m.w().button(QStringLiteral("Command99"));
+        QVERIFY(missing);
+        QVERIFY(!m.w().isAncestorOf(missing));
+        missing->setEnabled(false);
+        missing->show();
+        QVERIFY(!missing->isVisible());
+        QVERIFY(m.w().button(n::Command10)->isEnabled());
+#endif
+    }
+
+    // Every control the layout rules place is on the window, under the parent they place it in; a name
+    // that is not one of the window's controls is an error.
+    void everyPlaceOfTheLayoutHasItsControl() {
+        test::GuiSite site;
+        MainWindow w(site.st());
+        const entries::MainLayoutApplier& layout = w.layoutApplier();
+        const QStringList placed = layout.places().keys();
+        QCOMPARE(placed, entries::designGeometry().keys());
+        for (const QString& name : placed) {
+            QWidget* control = layout.control(name);
+            QVERIFY2(control, qPrintable(name));
+            QCOMPARE(control->objectName(), name);
+            const QString parent = entries::parentOf(name);
+            QCOMPARE(control->parentWidget()->objectName(),
+                     parent == n::Window ? QString(n::Contents) : parent);
+        }
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, layout.control(QStringLiteral("Command99")));
     }
 };
 

@@ -2,17 +2,23 @@
 #include "addin/AboutScreen.h"
 #include "addin/LoginScreen.h"
 #include "addin/LogoScreen.h"
+#include "addin/ScreenNames.h"
 #include "addin/ShellController.h"
+#include "entries/MainWindowNames.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
 using namespace vk;
 using namespace vk::addin;
+
+namespace login = names::frmLogin;
+namespace about = names::frmAbout;
 
 namespace {
 
@@ -49,16 +55,23 @@ private:
     QStringList& m_calls;
 };
 
+// Records the window's locks in place.
+struct RecordingLock final : InPlaceLock {
+    void lockInPlace() override { ++locks; }
+    int locks = 0;
+};
+
 // A site, a stand-in main window on screen and the shell around it.
 struct Shell {
     test::SiteFixture site;
     QWidget main;
-    ShellController shell{*site.state, main};
+    RecordingLock inPlace;
+    ShellController shell{*site.state, main, inPlace};
     QStringList hostCalls; // filled once recordHostCalls() is on
     int hostsCreated = 0;
 
     Shell() {
-        main.setObjectName(QStringLiteral("frmMain"));
+        main.setObjectName(entries::names::frmMain::Window);
         main.resize(400, 300);
         main.show();
     }
@@ -76,8 +89,8 @@ struct Shell {
     }
 };
 
-template <typename T> T* child(QWidget& parent, const char* name) {
-    return parent.findChild<T*>(QString::fromLatin1(name));
+template <typename T> T* child(QWidget& parent, const QString& name) {
+    return parent.findChild<T*>(name);
 }
 
 const QString DllMessage = QStringLiteral("An incompatibility problem has been experienced with your "
@@ -135,6 +148,20 @@ private slots:
         QCOMPARE(s.shell.trayIcon().toolTip(), QStringLiteral("Vorakeep"));
         QVERIFY(!s.shell.trayIcon().icon().isNull());
         QVERIFY(s.ports().messageBox.shown.isEmpty());
+        QCOMPARE(s.inPlace.locks, 0);
+    }
+
+    // Without a notification area nothing could bring a hidden window back: it stays and locks in place.
+    void lockWithoutNotificationAreaLocksInPlace() {
+        Shell s;
+        s.ports().tray.present = false;
+        s.shell.lockToTray();
+        QCOMPARE(s.inPlace.locks, 1);
+        QVERIFY(s.main.isVisible());
+        QVERIFY(!s.shell.trayIconVisible());
+        QVERIFY(!s.shell.trayIcon().isVisible());
+        QVERIFY(s.ports().messageBox.shown.isEmpty());
+        QVERIFY(!s.ports().process.ended());
     }
 
     void clickWithoutPasswordRestoresAtOnce_data() {
@@ -187,41 +214,66 @@ private slots:
         s.shell.lockToTray();
         bool hadFocus = false;
         bool closedByEnter = false;
+        QString prompt, error;
+        bool errorShown = false;
+        QString leftInTheBox;
         s.onNextDialog([&](QDialog& d) {
-            auto* text = child<QLineEdit>(d, "Text1");
+            auto* text = child<QLineEdit>(d, login::Text1);
             QVERIFY(text);
+            prompt = child<QLabel>(d, login::Label1)->text();
+            QVERIFY(!child<QLabel>(d, login::Label2)->isVisible());
             hadFocus = QTest::qWaitFor([&] { return text->hasFocus(); });
             QTest::keyClicks(text, typed);
             QTest::keyClick(text, Qt::Key_Return);
             closedByEnter = !d.isVisible();
+            errorShown = child<QLabel>(d, login::Label2)->isVisible();
+            error = child<QLabel>(d, login::Label2)->text();
+            leftInTheBox = text->text();
+            if (!closedByEnter)
+                QTest::keyClick(text, Qt::Key_Escape); // gives up: the window stays locked
         });
 
         s.shell.trayMessage(514);
 
-        QCOMPARE(s.ports().modal.ran, QStringList{QStringLiteral("frmLogin")});
+        QCOMPARE(s.ports().modal.ran, QStringList{login::Window});
         QVERIFY(hadFocus);
-        QVERIFY(closedByEnter);
+        QCOMPARE(prompt, QStringLiteral("Vorakeep is locked. Type your login password to unlock it."));
+        // A wrong password is told on the prompt, which stays open with an empty box.
+        QCOMPARE(closedByEnter, unlocks);
+        QCOMPARE(errorShown, !unlocks);
+        if (!unlocks)
+            QCOMPARE(error, QStringLiteral("The password is not correct."));
+        QVERIFY(leftInTheBox.isEmpty());
         QCOMPARE(s.main.isVisible(), unlocks);
         QCOMPARE(s.shell.trayIconVisible(), !unlocks);
-        QVERIFY(s.ports().messageBox.shown.isEmpty()); // a wrong password says nothing
+        QVERIFY(s.ports().messageBox.shown.isEmpty());
     }
 
     void wrongPasswordCanBeRetried() {
         Shell s;
         s.state().console.user.item[5] = QStringLiteral("OPEN");
         s.shell.lockToTray();
-        for (const QString& typed : {QStringLiteral("shut"), QStringLiteral("ajar"), QStringLiteral("open")})
-            s.onNextDialog([typed](QDialog& d) {
-                QTest::keyClicks(child<QLineEdit>(d, "Text1"), typed);
-                QTest::keyClick(child<QLineEdit>(d, "Text1"), Qt::Key_Enter);
-            });
+        // The first prompt: a wrong password, then Esc. The second: another wrong one, then the right one.
+        s.onNextDialog([](QDialog& d) {
+            QTest::keyClicks(child<QLineEdit>(d, login::Text1), QStringLiteral("shut"));
+            QTest::keyClick(child<QLineEdit>(d, login::Text1), Qt::Key_Enter);
+            QVERIFY(d.isVisible());
+            QTest::keyClick(child<QLineEdit>(d, login::Text1), Qt::Key_Escape);
+        });
+        s.onNextDialog([](QDialog& d) {
+            QVERIFY(!child<QLabel>(d, login::Label2)->isVisible()); // a new prompt starts without the message
+            for (const QString& typed : {QStringLiteral("ajar"), QStringLiteral("open")}) {
+                QTest::keyClicks(child<QLineEdit>(d, login::Text1), typed);
+                QTest::keyClick(child<QLineEdit>(d, login::Text1), Qt::Key_Enter);
+            }
+        });
         s.shell.trayMessage(514);
-        s.shell.trayMessage(515);
         QVERIFY(!s.main.isVisible());
-        s.shell.trayMessage(514);
+        QVERIFY(s.shell.trayIconVisible());
+        s.shell.trayMessage(515);
         QVERIFY(s.main.isVisible());
         QVERIFY(!s.shell.trayIconVisible());
-        QCOMPARE(s.ports().modal.ran.size(), 3);
+        QCOMPARE(s.ports().modal.ran.size(), 2);
     }
 
     void secondClickWhileThePromptIsOpenOpensNoOther() {
@@ -253,9 +305,9 @@ private slots:
         site.ports.screen.m.widthPixels = 1280;
         site.ports.screen.m.heightPixels = 1024;
         LoginScreen login(*site.state);
-        QCOMPARE(login.objectName(), QStringLiteral("frmLogin"));
+        QCOMPARE(login.objectName(), names::frmLogin::Window);
         QCOMPARE(login.windowTitle(), QStringLiteral("Vorakeep"));
-        auto* text = child<QLineEdit>(login, "Text1");
+        auto* text = child<QLineEdit>(login, names::frmLogin::Text1);
         QVERIFY(text);
         QCOMPARE(text->echoMode(), QLineEdit::Password);
         QCOMPARE(text->maxLength(), 80);
@@ -267,6 +319,14 @@ private slots:
         QCOMPARE(text->height(), 8);
         QCOMPARE(login.size(), QSize(347, 152));
         QCOMPARE(login.pos(), QPoint((1280 - 347) / 2, (1024 - 152) / 2));
+        // What it wants above the box, the wrong-password message (hidden for now) under it.
+        auto* prompt = child<QLabel>(login, names::frmLogin::Label1);
+        auto* error = child<QLabel>(login, names::frmLogin::Label2);
+        QCOMPARE(prompt->text(), PromptText);
+        QVERIFY(prompt->geometry().bottom() < text->y());
+        QVERIFY(error->isHidden());
+        QVERIFY(error->y() > text->geometry().bottom());
+        QVERIFY(login.rect().contains(prompt->geometry()) && login.rect().contains(error->geometry()));
     }
 
     void rightClickPopsUpTheMenu() {
@@ -278,11 +338,12 @@ private slots:
         emit s.shell.trayIcon().activated(QSystemTrayIcon::Context);
 
         QVERIFY(shown);
-        QCOMPARE(shown->objectName(), QStringLiteral("menPopup"));
+        QCOMPARE(shown->objectName(), names::tray::menPopup);
         QStringList items;
         for (QAction* a : shown->actions())
             items.append(a->objectName() + '=' + a->text());
-        QCOMPARE(items, (QStringList{"menShut=Shutdown Vorakeep", "menOwner=Vorakeep Owner"}));
+        QCOMPARE(items, (QStringList{names::tray::menShut + QStringLiteral("=Shutdown Vorakeep"),
+                                     names::tray::menOwner + QStringLiteral("=Vorakeep Owner")}));
         QVERIFY(!s.main.isVisible()); // the window stays locked
     }
 
@@ -311,7 +372,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("locked");
         QTest::newRow("exit button") << "exit" << false;
-        QTest::newRow("menu shutdown") << "menShut" << true;
+        QTest::newRow("menu shutdown") << QString(names::tray::menShut) << true;
         QTest::newRow("shutdown slot") << "shutdown" << true;
     }
     void exitRemovesTheIconAndEndsTheProcess() {
@@ -335,7 +396,7 @@ private slots:
     void ownerMessage() {
         Shell s;
         s.state().console.user.item[2] = QStringLiteral("Ann O'Hara");
-        s.shell.popupMenu().findChild<QAction*>("menOwner")->trigger();
+        s.shell.popupMenu().findChild<QAction*>(names::tray::menOwner)->trigger();
         QCOMPARE(s.ports().messageBox.shown.size(), 1);
         const auto& m = s.ports().messageBox.shown.first();
         QCOMPARE(m.text, QStringLiteral("This vorakeep is owned by Ann O'Hara"));
@@ -369,10 +430,78 @@ private slots:
         Shell s;
         s.state().store.folders.activePath = QStringLiteral("/srv/vk/data/");
         s.state().console.user.item[14] = role;
-        s.ports().shell.result = false; // a missing document shows nothing
         s.shell.openHelp();
         QCOMPARE(s.ports().shell.opened, QStringList{"/srv/vk/data/helpVK/" + document});
         QVERIFY(s.ports().messageBox.shown.isEmpty());
+    }
+
+    // When nothing opens the guide the user learns where it is (or should be).
+    void helpThatDoesNotOpenSaysWhereTheGuideIs_data() {
+        QTest::addColumn<bool>("guideThere");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<platform::Icon>("icon");
+        QTest::newRow("no viewer")
+            << true
+            << "No program on this computer could open the guide.\r\n\r\nThe guide is the "
+               "PDF document\r\n%1"
+            << platform::Icon::Information;
+        QTest::newRow("no guide") << false << "The guide could not be found.\r\n\r\nIt belongs at\r\n%1"
+                                  << platform::Icon::Exclamation;
+    }
+    void helpThatDoesNotOpenSaysWhereTheGuideIs() {
+        QFETCH(bool, guideThere);
+        QFETCH(QString, text);
+        QFETCH(platform::Icon, icon);
+        Shell s;
+        const QString guide = s.site.file(QStringLiteral("helpVK/vkhelp.pdf"));
+        s.state().console.user.item[14] = QStringLiteral("1");
+        if (guideThere) {
+            QVERIFY(QDir(s.site.folder()).mkpath(QStringLiteral("helpVK")));
+            QFile file(guide);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        s.ports().shell.result = false;
+        s.shell.openHelp();
+        QCOMPARE(s.ports().shell.opened, QStringList{guide});
+        QCOMPARE(s.ports().messageBox.shown.size(), 1);
+        const auto& m = s.ports().messageBox.shown.first();
+        QCOMPARE(m.text, text.arg(guide));
+        QCOMPARE(m.title, QStringLiteral("Help"));
+        QCOMPARE(m.icon, icon);
+        QCOMPARE(m.buttons, platform::Buttons::Ok);
+    }
+
+    // A failure the shell goes past leaves a trace in "vorakeep.swallowed", silent unless asked for. The
+    // trace names the place and the failure, nothing of what the step was showing.
+    void swallowedFailureLeavesATrace_data() {
+        QTest::addColumn<bool>("turnedOn");
+        QTest::newRow("off by default") << false;
+        QTest::newRow("turned on") << true;
+    }
+    void swallowedFailureLeavesATrace() {
+        QFETCH(bool, turnedOn);
+        Shell s;
+        s.state().console.user.item[2] = QStringLiteral("Ann O'Hara");
+        s.ports().messageBox.onShow = [](const test::ShownMessage&) {
+            throw Failure(QStringLiteral("Desktop"), 7, QStringLiteral("No display for the box"));
+        };
+        static QStringList traces;
+        traces.clear();
+        if (turnedOn)
+            QLoggingCategory::setFilterRules(QStringLiteral("vorakeep.swallowed.debug=true"));
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (QLatin1StringView(context.category) == QLatin1StringView("vorakeep.swallowed"))
+                    traces.append(message);
+            });
+        s.shell.showOwner();
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+
+        QCOMPARE(s.ports().messageBox.shown.size(), 1);
+        QVERIFY(!s.ports().process.ended());
+        QCOMPARE(traces, turnedOn ? QStringList{"owner message went past: Desktop: 7: No display for the box"}
+                                  : QStringList{});
     }
 
     void calendarOpensInTheConsoleMode_data() {
@@ -443,30 +572,31 @@ private slots:
                 tips.insert(l->objectName(), l->toolTip());
             }
             texts.insert("title", d.windowTitle());
-            QVERIFY(child<QLabel>(d, "Picture6") && !child<QLabel>(d, "Picture6")->pixmap().isNull());
-            auto* close = child<QPushButton>(d, "Command1");
+            QVERIFY(child<QLabel>(d, about::Picture6) &&
+                    !child<QLabel>(d, about::Picture6)->pixmap().isNull());
+            auto* close = child<QPushButton>(d, about::Command1);
             QVERIFY(close);
-            tips.insert("Command1", close->toolTip());
+            tips.insert(about::Command1, close->toolTip());
             QTest::mouseClick(close, Qt::LeftButton);
             closed = !d.isVisible() && d.result() == QDialog::Rejected;
         });
 
         s.shell.showAbout(logo);
 
-        QCOMPARE(s.ports().modal.ran, QStringList{"frmAbout"});
+        QCOMPARE(s.ports().modal.ran, QStringList{about::Window});
         QVERIFY(closed);
         QCOMPARE(texts["title"], QStringLiteral("About Vorakeep"));
-        QCOMPARE(texts["Label2"], QStringLiteral("Zuvo\u2122 Vorakeep"));
-        QCOMPARE(texts["Label4"], QStringLiteral("Version 2.8 - B1"));
-        QCOMPARE(texts["Label9"], QStringLiteral("JAN SMITH"));
-        QCOMPARE(texts["Label13"], QStringLiteral("JS-0042"));
-        QCOMPARE(texts["Label14"], QStringLiteral("PLANT ENGINEER"));
-        QCOMPARE(texts["Label10"], QStringLiteral("REGULAR"));
-        QCOMPARE(tips["Label9"], QStringLiteral("Your Account Name."));
-        QCOMPARE(tips["Label13"], QStringLiteral("Your Account Name / Number."));
-        QCOMPARE(tips["Label14"], QStringLiteral("Your Account Title."));
-        QCOMPARE(tips["Label10"], QStringLiteral("Your Role (Access Level)."));
-        QCOMPARE(tips["Command1"], QStringLiteral("Click to close the About screen."));
+        QCOMPARE(texts[about::Label2], QStringLiteral("Zuvo\u2122 Vorakeep"));
+        QCOMPARE(texts[about::Label4], QStringLiteral("Version 2.8 - B1"));
+        QCOMPARE(texts[about::Label9], QStringLiteral("JAN SMITH"));
+        QCOMPARE(texts[about::Label13], QStringLiteral("JS-0042"));
+        QCOMPARE(texts[about::Label14], QStringLiteral("PLANT ENGINEER"));
+        QCOMPARE(texts[about::Label10], QStringLiteral("REGULAR"));
+        QCOMPARE(tips[about::Label9], QStringLiteral("Your Account Name."));
+        QCOMPARE(tips[about::Label13], QStringLiteral("Your Account Name / Number."));
+        QCOMPARE(tips[about::Label14], QStringLiteral("Your Account Title."));
+        QCOMPARE(tips[about::Label10], QStringLiteral("Your Role (Access Level)."));
+        QCOMPARE(tips[about::Command1], QStringLiteral("Click to close the About screen."));
         for (const QString caption : {"Name:", "Account Name / No.:", "Title:", "Access:"})
             QVERIFY2(texts.values().contains(caption), qPrintable(caption));
     }
@@ -499,7 +629,7 @@ private slots:
         test::SiteFixture site;
         site.state->console.user.item[14] = role;
         AboutScreen about(*site.state, QPixmap());
-        QCOMPARE(child<QLabel>(about, "Label10")->text(), caption);
+        QCOMPARE(child<QLabel>(about, names::frmAbout::Label10)->text(), caption);
     }
 
     void aboutScreenWithLargeFonts() {
@@ -511,12 +641,12 @@ private slots:
         site.ports.screen.m.logicalDpiY = 96.0;
         AboutScreen standard(*site.state, QPixmap::fromImage(LogoScreen::logo()));
 
-        QCOMPARE(large.linkLabel()->x(), 283);                              // 3400 twips
-        QCOMPARE(child<QLabel>(large, "Picture1")->pos(), QPoint(458, 31)); // 5500, 370
+        QCOMPARE(large.linkLabel()->x(), 283);                                   // 3400 twips
+        QCOMPARE(child<QLabel>(large, about::Picture1)->pos(), QPoint(458, 31)); // 5500, 370
         // The logo moves 100 twips right and down from its standard place.
-        const QPoint standardLogoTwips = child<QLabel>(standard, "Picture6")->pos() * 15;
-        QCOMPARE(child<QLabel>(large, "Picture6")->pos(), (standardLogoTwips + QPoint(100, 100)) / 12);
-        QVERIFY(!child<QLabel>(large, "Picture1")->pixmap().isNull()); // the fade picture
+        const QPoint standardLogoTwips = child<QLabel>(standard, about::Picture6)->pos() * 15;
+        QCOMPARE(child<QLabel>(large, about::Picture6)->pos(), (standardLogoTwips + QPoint(100, 100)) / 12);
+        QVERIFY(!child<QLabel>(large, about::Picture1)->pixmap().isNull()); // the fade picture
     }
 
     void aboutLinkOpensTheMakersPage_data() {
@@ -539,7 +669,7 @@ private slots:
         s.state().options.Links = links;
         s.onNextDialog([](QDialog& d) {
             auto* about = qobject_cast<AboutScreen*>(&d);
-            QVERIFY(about && about->linkLabel()->objectName().startsWith("Label"));
+            QVERIFY(about && about->linkLabel()->objectName() == names::frmAbout::Label12);
             QTest::mouseClick(about->linkLabel(), Qt::LeftButton);
         });
         s.shell.showAbout(QPixmap());

@@ -2,9 +2,11 @@
 #include "addin/AddinProcess.h"
 #include "addin/DisplaySettings.h"
 #include "addin/MainWindow.h"
+#include "addin/ScreenNames.h"
 #include "addin/StartupSequence.h"
 #include "addin/VersionUpdateScreen.h"
 #include "addin/WaitScreen.h"
+#include "entries/MainWindowNames.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryListPanel.h"
 
@@ -19,6 +21,8 @@
 
 using namespace vk;
 using namespace vk::addin;
+
+namespace n = entries::names::frmMain;
 
 namespace {
 
@@ -253,17 +257,17 @@ private slots:
         s.run();
 
         MainWindow& w = *s.window;
-        QCOMPARE(w.button("Command10")->isEnabled(), add);
-        QCOMPARE(w.button("Command11")->isEnabled(), edit);
-        QCOMPARE(w.button("Command8")->isEnabled(), remove);
-        QCOMPARE(w.button("Command4")->isEnabled(), print);
-        for (const char* name : {"Label43", "Label29", "Label42"})
-            QCOMPARE(test::child<QLabel>(w, QString::fromLatin1(name))->isVisible(), lastChange);
-        QCOMPARE(w.button("Command16")->isVisible(), adminButton);
+        QCOMPARE(w.button(n::Command10)->isEnabled(), add);
+        QCOMPARE(w.button(n::Command11)->isEnabled(), edit);
+        QCOMPARE(w.button(n::Command8)->isEnabled(), remove);
+        QCOMPARE(w.button(n::Command4)->isEnabled(), print);
+        for (n::Name name : {n::Label43, n::Label29, n::Label42})
+            QCOMPARE(test::child<QLabel>(w, name)->isVisible(), lastChange);
+        QCOMPARE(w.button(n::Command16)->isVisible(), adminButton);
         // The buttons this change leaves alone stay enabled for every role.
-        for (const char* name :
-             {"Command2", "Command6", "Command22", "Command3", "Command1", "Command13", "Command26"})
-            QVERIFY(w.button(QString::fromLatin1(name))->isEnabled());
+        for (n::Name name :
+             {n::Command2, n::Command6, n::Command22, n::Command3, n::Command1, n::Command13, n::Command26})
+            QVERIFY(w.button(name)->isEnabled());
     }
 
     void pendingItem_data() {
@@ -332,9 +336,9 @@ private slots:
         QCOMPARE(s.list()->count(), 0);
         QCOMPARE(s.list()->currentRow(), -1);
         QVERIFY(!s.site.st().selected.valid());
-        QVERIFY(test::child<QWidget>(*s.window, "Picture7")->isVisible());
+        QVERIFY(test::child<QWidget>(*s.window, n::Picture7)->isVisible());
         QVERIFY(!s.window->details().isVisible());
-        QCOMPARE(test::child<QLabel>(*s.window, "Label35")->text(), QStringLiteral("0"));
+        QCOMPARE(test::child<QLabel>(*s.window, n::Label35)->text(), QStringLiteral("0"));
     }
 
     void displaySettingsAreRestored_data() {
@@ -408,9 +412,10 @@ private slots:
         Startup first;
         first.run();
         QVERIFY(first.sequence->versionUpdateScreen());
-        QCOMPARE(first.sequence->versionUpdateScreen()->objectName(), QStringLiteral("frmVersionUpdate"));
+        QCOMPARE(first.sequence->versionUpdateScreen()->objectName(), names::frmVersionUpdate::Window);
         QVERIFY(!first.sequence->versionUpdateScreen()->isVisible());
-        QCOMPARE(test::child<QLabel>(*first.sequence->versionUpdateScreen(), "Label1")->text(),
+        QCOMPARE(test::child<QLabel>(*first.sequence->versionUpdateScreen(), names::frmVersionUpdate::Label1)
+                     ->text(),
                  QStringLiteral("Upgrading system... Please wait."));
         QVERIFY(first.site.hasKey(QStringLiteral("V24")));
         QVERIFY(first.site.hasKey(QStringLiteral("CNFBYP")));
@@ -470,6 +475,74 @@ private slots:
         QVERIFY(!timer.isActive());
     }
 
+    // The wait window stays on top of other windows: every message box of the start-up, the store's
+    // included, finds it hidden, and a start-up that goes on brings it back.
+    void messageBoxesAreNotCoveredByTheWaitWindow_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("second instance") << "instance"
+                                         << "Multiple Instances Prohibited" << false;
+        QTest::newRow("small screen") << "screen"
+                                      << "Invalid Resolution" << false;
+        QTest::newRow("category list fails") << "database"
+                                             << "VK211 : Retrieval Error" << true;
+        QTest::newRow("no such pending item") << "pending"
+                                              << "Invalid Reference" << true;
+        QTest::newRow("system closed") << "closed"
+                                       << "System Closed" << false;
+    }
+    void messageBoxesAreNotCoveredByTheWaitWindow() {
+        QFETCH(QString, cause);
+        QFETCH(QString, title);
+        QFETCH(bool, goesOn);
+        Startup s;
+        s.site.addUsualEntries();
+        s.ports().lock.available = cause != "instance";
+        s.site.st().console.user.item[17] = QStringLiteral("0");
+        if (cause == "screen") {
+            s.ports().screen.m.widthPixels = 640;
+            s.ports().screen.m.heightPixels = 480;
+        }
+        if (cause == "pending")
+            s.site.st().pendingItem = QStringLiteral("nothing here");
+        if (cause == "closed") {
+            s.site.setOption(QStringLiteral("SysClose"), QStringLiteral("1"));
+            s.site.st().console.user.item[14] = QStringLiteral("1");
+        }
+        s.build();
+        QList<bool> waitShownUnderABox;
+        s.ports().messageBox.onShow = [&](const test::ShownMessage&) {
+            WaitScreen* wait = s.sequence->waitScreen();
+            waitShownUnderABox.append(wait && wait->isVisible());
+        };
+        bool waitBackAfterTheBox = false;
+        s.sequence->setStepObserver([&](int step) {
+            s.steps.append(step);
+            if (cause == "database" && step == 9)
+                s.site.failNth(1, {QStringLiteral("query")});
+            if (cause == "database" && step == 10)
+                s.site.failNth(0);
+            if (step == 14 || step == 10)
+                waitBackAfterTheBox = s.sequence->waitScreen() && s.sequence->waitScreen()->isVisible();
+        });
+        s.sequence->run();
+
+        QCOMPARE(s.titles(), QStringList{title});
+        QCOMPARE(waitShownUnderABox, QList<bool>{false});
+        QCOMPARE(s.ports().process.ended(), !goesOn);
+        if (goesOn) {
+            QVERIFY(waitBackAfterTheBox);
+            QCOMPARE(s.steps, stepsUpTo(18));
+        }
+        QVERIFY(!s.sequence->waitScreen());
+        // Once the start-up is over, message boxes no longer touch it.
+        s.ports().messageBox.onShow = nullptr;
+        s.site.st().ports.messageBox.show(QStringLiteral("Later"), QStringLiteral("Later"),
+                                          platform::Icon::None);
+        QCOMPARE(s.titles().last(), QStringLiteral("Later"));
+    }
+
     void waitScreen_data() {
         QTest::addColumn<double>("dpi");
         QTest::addColumn<QSize>("size");
@@ -483,7 +556,7 @@ private slots:
         screen.logicalDpiX = dpi;
         screen.logicalDpiY = dpi;
         WaitScreen wait(screen);
-        QCOMPARE(wait.objectName(), QStringLiteral("frmWait"));
+        QCOMPARE(wait.objectName(), names::frmWait::Window);
         QCOMPARE(wait.size(), size);
         QCOMPARE(wait.loading()->text(), QStringLiteral("Vorakeep loading..."));
         QCOMPARE(wait.pleaseWait()->text(), QStringLiteral("Please wait."));

@@ -69,6 +69,57 @@ private slots:
         FileInstanceLock next(path);
         QVERIFY(next.tryAcquire());
     }
+
+    // The shell's answer is the desktop opener's: a stand-in opener on the PATH answers as told.
+    void shellOpenTellsWhetherAProgramTookTheFile_data() {
+        QTest::addColumn<QString>("opener"); // the stand-in's body after recording its argument
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a program took it") << "exit 0" << true << true;
+        QTest::newRow("no program for the file") << "exit 3" << true << false;
+        QTest::newRow("the opener runs the viewer itself") << "exec sleep 30" << true << true;
+        QTest::newRow("no such file") << "exit 0" << false << false;
+    }
+    void shellOpenTellsWhetherAProgramTookTheFile() {
+        QFETCH(QString, opener);
+        QFETCH(bool, fileThere);
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        const QString asked = dir.filePath(QStringLiteral("asked"));
+        QFile script(dir.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n%2\n").arg(asked, opener).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString guide = dir.filePath(QStringLiteral("guide of mine.pdf"));
+        if (fileThere) {
+            QFile file(guide);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+
+        QtShell shell;
+        const bool answer = shell.open(guide);
+        qputenv("PATH", path);
+
+        QCOMPARE(answer, opened);
+        if (fileThere) {
+            QTRY_VERIFY(QFile::exists(asked));
+            QFile record(asked);
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(record.readAll()), guide);
+        } else {
+            QVERIFY(!QFile::exists(asked));
+        }
+        // A stand-in opener still running is not left behind.
+        for (auto* running : QCoreApplication::instance()->findChildren<QProcess*>()) {
+            running->kill();
+            running->waitForFinished();
+            delete running;
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(QtPortsTest)

@@ -156,6 +156,13 @@ public:
     int shown = 0;
 };
 
+// A notification area that is there unless a test takes it away.
+class FixedTray final : public platform::NotificationArea {
+public:
+    bool available() const override { return present; }
+    bool present = true;
+};
+
 struct TestPorts {
     ScriptedMessageBox messageBox;
     ScriptedModalRunner modal;
@@ -169,9 +176,10 @@ struct TestPorts {
     FakeInstanceLock lock;
     RecordingProcess process;
     CountingBusy busy;
+    FixedTray tray;
     platform::Ports ports() {
-        return platform::Ports{messageBox, modal,  clipboard, shell, settings, screen,
-                               files,      drives, clock,     lock,  process,  busy};
+        return platform::Ports{messageBox, modal, clipboard, shell,   settings, screen, files,
+                               drives,     clock, lock,      process, busy,     tray};
     }
 };
 

@@ -12,6 +12,8 @@
 
 namespace vk::entries {
 
+namespace n = names::frmMain;
+
 namespace {
 
 QFont arial(double points, bool bold, bool italic = false) {
@@ -42,7 +44,7 @@ void setTextColour(QWidget* box, const QColor& colour) {
 
 DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     useDesignFonts();
-    setObjectName(QStringLiteral("Picture5"));
+    setObjectName(n::Picture5);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     QPalette bg = palette();
@@ -50,34 +52,34 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     setPalette(bg);
 
     m_header = new QLabel(QStringLiteral("Identification"), this);
-    m_header->setObjectName(QStringLiteral("Label3"));
+    m_header->setObjectName(n::Label3);
     m_header->setFont(arial(14.25, true, true));
     m_headerShadow = new QLabel(QStringLiteral("Identification"), this);
-    m_headerShadow->setObjectName(QStringLiteral("Label13"));
+    m_headerShadow->setObjectName(n::Label13);
     m_headerShadow->setFont(arial(14.25, true, true));
     QPalette white = m_headerShadow->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_headerShadow->setPalette(white);
 
     m_category = new QLabel(QStringLiteral("NONE"), this);
-    m_category->setObjectName(QStringLiteral("Label10"));
+    m_category->setObjectName(n::Label10);
     m_category->setFont(arial(6.75, true));
     m_category->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("Picture6"));
+    m_picture->setObjectName(n::Picture6);
     m_picture->setScaledContents(true);
     m_picture->setPixmap(pictures::picture(
         pictures::categoryPictureName(categories::CategoryPicture::Generic), QSize(96, 48)));
 
     for (int i = 0; i < 5; ++i) {
         auto* caption = new QLabel(this);
-        caption->setObjectName(QStringLiteral("Label%1").arg(4 + i));
+        caption->setObjectName(n::Captions[static_cast<std::size_t>(i)]);
         caption->setFont(arial(8.25, true));
         m_captions[static_cast<std::size_t>(i)] = caption;
 
         auto* copy = new QLabel(this);
-        copy->setObjectName(QStringLiteral("Picture%1").arg(10 + i));
+        copy->setObjectName(n::CopyPictures[static_cast<std::size_t>(i)]);
         copy->setToolTip(QStringLiteral("Copy this field to your clipboard."));
         copy->setScaledContents(true);
         copy->setPixmap(pictures::picture(QStringLiteral("copy-field"), QSize(32, 32)));
@@ -85,21 +87,21 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     }
     for (int i = 0; i < 4; ++i) {
         auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("Text%1").arg(1 + i));
+        box->setObjectName(n::Values[static_cast<std::size_t>(i)]);
         box->setReadOnly(true);
         box->setFont(courier());
         box->installEventFilter(this);
         m_fields[static_cast<std::size_t>(i)] = box;
     }
     m_notes = new QPlainTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("Text5"));
+    m_notes->setObjectName(n::Text5);
     m_notes->setReadOnly(true);
     m_notes->setFont(courier());
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     m_equipment = new QPushButton(this);
-    m_equipment->setObjectName(QStringLiteral("Command49"));
+    m_equipment->setObjectName(n::Command49);
     m_equipment->setToolTip(QStringLiteral("Click to view equipment details."));
     m_equipment->setIcon(pictures::icon(QStringLiteral("equipment-details")));
     m_equipment->hide();

@@ -1,5 +1,6 @@
 #include "entries/gui/EntryListPanel.h"
 
+#include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 
 #include <QKeyEvent>
@@ -26,10 +27,10 @@ private:
 
 EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
     useDesignFonts();
-    setObjectName(QStringLiteral("Picture4"));
+    setObjectName(names::frmMain::Picture4);
     setFrameShape(QFrame::NoFrame);
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("List1"));
+    m_list->setObjectName(names::frmMain::List1);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
     m_list->setFont(f);

@@ -17,7 +17,10 @@ int toTwips(int pixels, double pixelsPerInch) {
 
 } // namespace
 
-MainLayoutApplier::MainLayoutApplier(QWidget& window) : m_window(window), m_places(designGeometry()) {}
+namespace n = names::frmMain;
+
+MainLayoutApplier::MainLayoutApplier(QWidget& window, QWidget& contents)
+    : m_window(window), m_contents(contents), m_places(designGeometry()) {}
 
 QSize MainLayoutApplier::designClientSize(const platform::ScreenMetrics& screen) {
     return {twipsToPixels(13785 - DesignFrameWidthTwips, screen.logicalDpiX),
@@ -38,7 +41,7 @@ LayoutInput MainLayoutApplier::input(const platform::ScreenMetrics& screen) cons
     in.outerWidth = in.innerWidth + (known ? toTwips(frameWidth, screen.logicalDpiX) : DesignFrameWidthTwips);
     in.outerHeight =
         in.innerHeight + (known ? toTwips(frameHeight, screen.logicalDpiY) : DesignFrameHeightTwips);
-    if (const auto* list = qobject_cast<EntryListPanel*>(control(QStringLiteral("Picture4")))) {
+    if (const auto* list = qobject_cast<EntryListPanel*>(control(n::Picture4))) {
         in.listLineHeight = toTwips(list->lineHeight(), screen.logicalDpiY);
         in.listFrame = toTwips(2 * list->list()->frameWidth(), screen.logicalDpiY);
     }
@@ -50,7 +53,7 @@ QWidget* MainLayoutApplier::control(const QString& name) const {
     // By the parent the rules place it in, so a control of another window of the same name (a dialog
     // owned by the main window) is never taken for it.
     const QString parentName = parentOf(name);
-    QWidget* parent = parentName == QStringLiteral("frmMain") ? &m_window : control(parentName);
+    QWidget* parent = parentName == n::Window ? &m_contents : control(parentName);
     return parent ? parent->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
@@ -58,11 +61,12 @@ void MainLayoutApplier::apply(const platform::ScreenMetrics& screen) {
     const LayoutResult result = LayoutMainWindow(input(screen));
     m_places = result.place;
     // The work area is not redrawn while its parts move.
-    QWidget* work = control(QStringLiteral("Picture1"));
+    QWidget* work = control(n::Picture1);
     if (work)
         work->setUpdatesEnabled(false);
     for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
         QWidget* w = control(it.key());
+        Q_ASSERT_X(w, "MainLayoutApplier::apply", qPrintable(it.key()));
         if (!w)
             continue;
         const Rect& r = it.value();
