@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
     const vk::platform::Ports real = qtPorts.ports();
     // Every way out of the process (Drop, the windows' exits) goes through this port.
     vk::store::WipeKeysOnEnd wipingEnd(real.process);
-    const vk::platform::Ports ports{real.messageBox, real.modal,        real.clipboard, real.shell,
-                                    real.settings,   real.screen,       real.files,     real.drives,
-                                    real.clock,      real.instanceLock, wipingEnd,      real.busy};
+    const vk::platform::Ports ports{
+        real.messageBox, real.modal, real.clipboard,    real.shell, real.settings, real.screen, real.files,
+        real.drives,     real.clock, real.instanceLock, wipingEnd,  real.busy,     real.tray};
     vk::addin::AddinProcess process(ports,
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
     wipingEnd.setEngine(&process.state().store.engine);
