@@ -1,5 +1,6 @@
 #include "store/Compaction.h"
 
+#include "platform/Logging.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
 #include "store/Retry.h"
@@ -28,6 +29,7 @@ qint16 RRP(StoreContext& ctx) {
         CompactFile(ctx.engine, ctx.siteSet() ? d : ctx.folders.programFolder, PathsDbFile);
         return 1;
     } catch (...) {
+        platform::traceSwallowed("RRP");
         return 0;
     }
 }
@@ -45,8 +47,6 @@ bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteM
         }))
         return false;
     logEvent(ctx, QStringLiteral("Repaired Databases."));
-    ctx.messageBox.show(QStringLiteral("Databases succesfully compacted & repaired."),
-                        QStringLiteral("Success"), platform::Icon::Information);
     return true;
 }
 

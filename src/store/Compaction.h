@@ -21,7 +21,8 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName)
 qint16 RRP(StoreContext& ctx);
 
 // The administration screen's repair button: the active path box's text and whether the screen is in
-// site mode (its folder buttons disabled). Logs and reports; returns whether all three were compacted.
+// site mode (its folder buttons disabled). Logs the repair, reports a failure (VK210, no retry) and returns
+// whether all three were compacted; the screen shows the success.
 bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode);
 
 } // namespace vk::store

@@ -1,5 +1,6 @@
 #include "store/Locations.h"
 
+#include "platform/Logging.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
@@ -24,6 +25,7 @@ QString storedFolder(StoreContext& ctx, Database& db, const QString& column) {
             return ctx.folders.programFolder;
         return v.toString();
     } catch (...) {
+        platform::traceSwallowed("storedFolder");
         return ctx.folders.programFolder;
     }
 }
@@ -56,6 +58,7 @@ QString folderFromPaths(StoreContext& ctx, const QString& column) {
                 result = ctx.folders.programFolder;
             return result;
         } catch (...) {
+            platform::traceSwallowed("folderFromPaths");
             ++failed;
         }
     }
@@ -93,6 +96,7 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
             loc.backupText = storedFolder(ctx, db, QStringLiteral("BackupPT"));
             db.close();
         } catch (...) {
+            platform::traceSwallowed("LoadDatabaseLocations");
             loc.activeText = program;
             loc.backupText = program;
         }

@@ -1,6 +1,7 @@
 #include "store/Retry.h"
 
 #include "automation/ComponentRegistry.h"
+#include "platform/Logging.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
@@ -171,6 +172,7 @@ void logEvent(StoreContext& ctx, const QString& text) {
         host->writeLog(text + QStringLiteral(" (Vorakeep)"), ctx.console.user.accountName());
     } catch (...) {
         // The log is a courtesy: its failure must never stop the operation that reports.
+        platform::traceSwallowed("logEvent");
     }
 }
 

@@ -401,7 +401,6 @@ private slots:
         QFETCH(bool, siteMode);
         QFETCH(bool, separateData);
         test::SiteFixture site;
-        site.state->bypassConfirm = true; // this message is shown all the same
         QTemporaryDir data;
         createDeliveredDatabases(site.engine, data.path());
         box.replace(QStringLiteral("@data"), data.path());
@@ -413,10 +412,8 @@ private slots:
         QVERIFY(files.contains(joinPath(dataFolder, DataDbFile)));
         QVERIFY(files.contains(joinPath(dataFolder, SecurityDbFile)));
         QCOMPARE(site.host->lines, QStringList{QStringLiteral("jsmith|Repaired Databases. (Vorakeep)")});
-        QCOMPARE(site.ports.messageBox.shown.size(), 1);
-        QCOMPARE(site.ports.messageBox.shown.first().text,
-                 QStringLiteral("Databases succesfully compacted & repaired."));
-        QCOMPARE(site.ports.messageBox.shown.first().title, QStringLiteral("Success"));
+        // The success message is the administration screen's to show.
+        QVERIFY(site.ports.messageBox.shown.isEmpty());
     }
 
     void repairButtonFailureIsReportedOnce() {
