@@ -225,6 +225,29 @@ private slots:
         QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("4"));
     }
 
+    void unreadableEntryIsLeftOutAndSaidOnce() {
+        Main m;
+        QVERIFY(m.items().contains(QStringLiteral("BANK LOGIN")));
+        // Another workstation, or a damaged disk, left a value that does not decode.
+        {
+            store::Database db(m.site.engine, store::joinPath(m.site.folder(), store::DataDbFile));
+            db.execute(QStringLiteral("Update PDF set PDF1 = 'not a code' where pNum = 1"));
+            db.close();
+        }
+        m.choose(QStringLiteral("WEB SITE"));
+        QCOMPARE(m.items(), QStringList{});
+        QVERIFY(m.control(n::Picture7)->isVisible() || !m.w().isVisible());
+        m.choose(categories::AllCategories);
+        QVERIFY(!m.items().contains(QStringLiteral("BANK LOGIN")));
+        QCOMPARE(m.items().size(), 3); // the others are all there
+        // Said once, however often the list is filled again.
+        QCOMPARE(m.site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(m.site.ports.messageBox.shown.first().text,
+                 QStringLiteral("1 entry cannot be read and is left out."));
+        QVERIFY(m.site.host->lines.contains(
+            QStringLiteral("jsmith|WARNING: 1 entry cannot be read and is left out. (Vorakeep)")));
+    }
+
     void deleteKeyOnlyWhileTheButtonIsEnabled_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("requested");
