@@ -123,7 +123,7 @@ QHash<QString, QString> options(const QStringList& args, const QStringList& valu
 }
 
 QString required(const QHash<QString, QString>& opts, const QString& name) {
-    const QString v = opts.value(name);
+    QString v = opts.value(name);
     if (v.isEmpty())
         throw usage(QStringLiteral("%1 is required").arg(name));
     return v;
@@ -262,7 +262,7 @@ int call(const QStringList& all, const QStringList& args) {
         throw HelpRequest{CallUsage};
     if (args.isEmpty())
         throw usage(QStringLiteral("call needs a method"));
-    const QString method = args.first();
+    const QString& method = args.first();
     const QStringList texts = args.mid(1);
     QVariantList arguments;
     // The three collections travel as one array of variants, item 1 first.

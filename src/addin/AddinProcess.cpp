@@ -68,7 +68,7 @@ void AddinProcess::startupTick() {
         m_startup();
 }
 
-bool AddinProcess::publish(QDBusConnection bus, QString* error) {
+bool AddinProcess::publish(const QDBusConnection& bus, QString* error) {
     auto published = std::make_unique<ClsMainObject>(m_main);
     if (!published->publish(bus, true, error))
         return false;

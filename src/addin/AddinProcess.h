@@ -30,6 +30,7 @@ public:
     // ports: owned by the caller. pluginFolder: empty for the default (see ComponentRegistry).
     AddinProcess(platform::Ports ports, const QString& programFolder, const QString& pluginFolder = {});
     ~AddinProcess() override;
+    Q_DISABLE_COPY_MOVE(AddinProcess)
 
     AddinState& state() { return m_state; }
     ClsMain& clsMain() { return m_main; }
@@ -52,7 +53,7 @@ public:
 
     // Serves clsMain on the bus under its name. False with a reason when that fails (the name is taken).
     // Once published, the process quits when the bus goes away while none of its windows is open.
-    bool publish(QDBusConnection bus, QString* error);
+    bool publish(const QDBusConnection& bus, QString* error);
 
 private:
     void armStartup();

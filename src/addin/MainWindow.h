@@ -39,6 +39,7 @@ class MainWindow : public QWidget, public InPlaceLock {
 public:
     explicit MainWindow(AddinState& state, QWidget* parent = nullptr);
     ~MainWindow() override;
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
     entries::EntryBrowser& browser() { return *m_browser; }
     entries::DisplayModeSwitch& displayMode() { return *m_displayMode; }

@@ -54,6 +54,8 @@ protected:
     InPlaceLock() = default;
     InPlaceLock(const InPlaceLock&) = default;
     InPlaceLock& operator=(const InPlaceLock&) = default;
+    InPlaceLock(InPlaceLock&&) = default;
+    InPlaceLock& operator=(InPlaceLock&&) = default;
 };
 
 class ShellController : public QObject {
@@ -62,6 +64,7 @@ class ShellController : public QObject {
 public:
     ShellController(AddinState& state, QWidget& mainWindow, InPlaceLock& inPlace, QObject* parent = nullptr);
     ~ShellController() override;
+    Q_DISABLE_COPY_MOVE(ShellController)
 
     bool trayIconVisible() const;
 

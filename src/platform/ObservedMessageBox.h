@@ -19,11 +19,16 @@ public:
             m_before();
         struct After {
             const std::function<void()>& run;
+            explicit After(const std::function<void()>& r) : run(r) {}
+            After(const After&) = delete;
+            After& operator=(const After&) = delete;
+            After(After&&) = delete;
+            After& operator=(After&&) = delete;
             ~After() {
                 if (run)
                     run();
             }
-        } after{m_after};
+        } after(m_after);
         return m_inner.show(text, title, icon, buttons, defaultAnswer);
     }
 

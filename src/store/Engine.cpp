@@ -150,7 +150,7 @@ const Engine::CachedKey& Engine::keyFor(const QString& password) {
     // A memory-hard derivation, paid once per process and password.
     unsigned char key[32];
     const int rc = crypto_pwhash(key, sizeof key, pw.constData(), static_cast<unsigned long long>(pw.size()),
-                                 KeySalt, 2, 8u * 1024u * 1024u, crypto_pwhash_ALG_ARGON2ID13);
+                                 KeySalt, 2, std::size_t{8} * 1024 * 1024, crypto_pwhash_ALG_ARGON2ID13);
     if (rc != 0) {
         sodium_memzero(key, sizeof key);
         wipe(pw);

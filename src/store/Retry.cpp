@@ -31,7 +31,7 @@ CodeInfo make(Code code, const char* id, const char* kind, const QString& messag
 
 QHash<Code, CodeInfo> buildTable() {
     QHash<Code, CodeInfo> t;
-    auto add = [&t](CodeInfo i) { t.insert(i.code, std::move(i)); };
+    auto add = [&t](const CodeInfo& i) { t.insert(i.code, i); };
     add(make(Code::VK200, "VK200", "Retrieval Error", Retrieve));
     add(make(Code::VK201, "VK201", "Retrieval Error", Retrieve));
     add(make(Code::VK202, "VK202", "Transfer Failed",
@@ -123,7 +123,7 @@ QString messageText(const CodeInfo& info, const QString& lastError) {
     return text;
 }
 
-QString describe(std::exception_ptr failure) {
+QString describe(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const Failure& f) {

@@ -75,7 +75,7 @@ QString messageText(const CodeInfo& info, const QString& lastError);
 bool attempt(StoreContext& ctx, Code code, const std::function<void()>& job);
 
 // LastError from whatever was caught.
-QString describe(std::exception_ptr failure);
+QString describe(const std::exception_ptr& failure);
 
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
