@@ -3,7 +3,8 @@
 //
 //   vk-bench populate SITE N          adds N entries, stored exactly as InsertEntry stores them
 //   vk-bench list SITE [CATEGORY]     FillEntryList as ADMIN; prints the count
-//   vk-bench show SITE KEY            ShowEntryDetails of the row with that key; prints the values
+//   vk-bench show SITE KEY            ShowEntryDetails of the row with that key (timed after a first
+//                                     display); prints the values
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 
@@ -118,6 +119,15 @@ int main(int argc, char** argv) {
     state.console.monthFirst = true;
     store::readRetryLimit(state.store);
 
+    // show: the first display pays the process's start-up (the console component's plugin, its key and the
+    // site's check value); the one timed is the next, as each click in the list is.
+    if (command == QStringLiteral("show") && args.size() == 3) {
+        QElapsedTimer first;
+        first.start();
+        entries::DetailsView warm;
+        entries::ShowEntryDetails(state.store, args[2].toLongLong(), warm, state.selected);
+        std::fprintf(stderr, "first display %.1f ms, ", static_cast<double>(first.nsecsElapsed()) / 1e6);
+    }
     // The operation alone, apart from the process's start (plugins, key derivation).
     QElapsedTimer operation;
     operation.start();
