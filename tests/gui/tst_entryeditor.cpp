@@ -367,6 +367,35 @@ private slots:
         QVERIFY(!w.window->listPanel().items().contains(QStringLiteral("BANK LOGIN")));
     }
 
+    void editOfAVanishedEntryOpensNothing() {
+        Main w;
+        w.select(QStringLiteral("BANK LOGIN"));
+        QVERIFY(entries::DeleteEntry(w.site.st().store, *w.window->listPanel().currentKey()));
+        w.open(m::Command11, [](EntryEditor&) { QFAIL("the editor opened"); });
+        QVERIFY(w.site.ports.modal.ran.isEmpty());
+        QVERIFY(!w.window->listPanel().items().contains(QStringLiteral("BANK LOGIN")));
+        w.site.ports.modal.callbacks.clear();
+    }
+
+    void discreetFollowsTheMainWindow_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("discreet") << QString(m::Check1);
+        QTest::newRow("hidden") << QString(m::Check2);
+    }
+    void discreetFollowsTheMainWindow() {
+        QFETCH(QString, box);
+        Main w;
+        test::child<QAbstractButton>(*w.window, box)->setChecked(true);
+        w.open(m::Command10, [&](EntryEditor& ed) {
+            auto* discreet = test::child<QAbstractButton>(ed, e::Check1);
+            QVERIFY(discreet->isChecked());
+            QCOMPARE(ed.field(2)->palette().color(QPalette::Text), EntryEditor::DiscreetColour);
+            QCOMPARE(ed.notes()->palette().color(QPalette::Text), EntryEditor::DiscreetColour);
+            discreet->setChecked(false);
+            QCOMPARE(ed.description()->palette().color(QPalette::Text), EntryEditor::NormalColour);
+        });
+    }
+
     void typingIsLimitedButLongValuesAreNotCut() {
         Main w;
         w.open(m::Command10, [&](EntryEditor& ed) {

@@ -121,8 +121,6 @@ EntryEditor::EntryEditor(store::StoreContext& ctx, EditorSetup setup, EditorHook
         prepareAdd();
 }
 
-EntryEditor::~EntryEditor() = default;
-
 void EntryEditor::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -369,8 +367,9 @@ void EntryEditor::setDiscreet(bool on) {
 
 void EntryEditor::focusAfter(int boxIndex) {
     // Description (-1), then field 1 to 4, then the notes.
-    if (boxIndex < 3)
-        m_fields[static_cast<std::size_t>(boxIndex + 1)]->setFocus();
+    const int next = boxIndex + 1;
+    if (next < 4)
+        m_fields[static_cast<std::size_t>(next)]->setFocus();
     else
         m_notes->setFocus();
 }

@@ -108,7 +108,6 @@ class EntryEditor : public QDialog {
 
 public:
     EntryEditor(store::StoreContext& ctx, EditorSetup setup, EditorHooks hooks, QWidget* parent = nullptr);
-    ~EntryEditor() override;
 
     static inline const QColor NormalColour{0, 0, 0};
     static inline const QColor DiscreetColour{224, 224, 224};
