@@ -9,6 +9,7 @@
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
 #include "entries/gui/EntryBrowser.h"
+#include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
@@ -113,6 +114,8 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command6), &QPushButton::clicked, m_shell, &ShellController::lockToTray);
     connect(button(n::Command22), &QPushButton::clicked, m_shell, &ShellController::openHelp);
     connect(button(n::Command26), &QPushButton::clicked, m_shell, &ShellController::openCalendar);
+    connect(button(n::Command10), &QPushButton::clicked, this, &MainWindow::addEntry);
+    connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
@@ -321,6 +324,65 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::addEntry() {
+    entries::EditorSetup setup;
+    setup.mode = entries::EditorSetup::Mode::Add;
+    runEntryEditor(setup);
+}
+
+void MainWindow::editEntry() {
+    if (m_list->currentText().trimmed().isEmpty())
+        return;
+    const std::optional<qint64> key = m_list->currentKey();
+    if (!key)
+        return;
+    entries::EditorSetup setup;
+    setup.mode = entries::EditorSetup::Mode::Edit;
+    setup.key = *key;
+    // The stored values, not the trimmed display: an edit keeps what the user does not touch.
+    if (!entries::ReadEntryForEdit(m_state.store, *key, setup.entry))
+        return;
+    if (!setup.entry) {
+        // Gone, or no longer visible to this account: the list should stop naming it.
+        refreshAfterSave(m_list->currentText(), std::nullopt);
+        return;
+    }
+    runEntryEditor(setup);
+}
+
+void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
+    setup.logo = logo();
+    setup.discreet = m_discreet->isChecked() || m_hide->isChecked();
+    setup.categoryEditorEnabled =
+        entries::rulesFor(m_state.console.user.userRole(), m_state.options).categoryEditor;
+    setup.bypassConfirm = m_state.bypassConfirm;
+    entries::EditorHooks hooks;
+    hooks.refresh = [this](const QString& text, std::optional<qint64> key) { refreshAfterSave(text, key); };
+    entries::EntryEditor editor(m_state.store, std::move(setup), std::move(hooks), this);
+    m_state.ports.modal.run(editor);
+}
+
+void MainWindow::refreshAfterSave(const QString& text, std::optional<qint64> key) {
+    const QString filterText = m_filter->currentText();
+    m_list->hide();
+    // Setting the filter back runs its handler, which refills the list.
+    if (m_filter->findText(filterText, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        m_browser->chooseFilter(filterText);
+    else
+        m_browser->filterChosen();
+    m_list->show();
+    QListWidget* list = m_list->list();
+    QListWidgetItem* chosen = nullptr;
+    for (int i = 0; i < list->count() && !chosen; ++i)
+        if (key && list->item(i)->data(Qt::UserRole).toLongLong() == *key)
+            chosen = list->item(i);
+    for (int i = 0; i < list->count() && !chosen; ++i)
+        if (list->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
+            chosen = list->item(i);
+    if (chosen)
+        list->setCurrentItem(chosen);
 }
 
 void MainWindow::shutDown() {

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QCheckBox;
@@ -27,6 +28,7 @@ class DisplayModeSwitch;
 class EntryBrowser;
 class EntryListPanel;
 class MainLayoutApplier;
+struct EditorSetup;
 } // namespace vk::entries
 
 namespace vk::addin {
@@ -85,6 +87,12 @@ private:
     // Closing the window ends the add-in: the tray icon goes first.
     void shutDown();
     void unlockInPlace();
+    // The add and edit buttons: the entry editor, modal.
+    void addEntry();
+    void editEntry();
+    void runEntryEditor(entries::EditorSetup& setup);
+    // After a save: the list refilled under the same filter, with the saved entry chosen.
+    void refreshAfterSave(const QString& text, std::optional<qint64> key);
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;

@@ -412,6 +412,65 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
     return ok;
 }
 
+bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<EditableEntry>& entry) {
+    const QString& account = ctx.console.user.accountName();
+    std::optional<EditableEntry> read;
+    const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
+        read.reset();
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
+        const PdfColumns cols(rs);
+        int unreadable = 0;
+        if (!rs.eof())
+            readRow(unreadable, [&] {
+                const QString availability = host->dcode(cols.text(rs, sAvl));
+                if (!entryVisible(availability, host->dcode(cols.text(rs, dtLB)), account))
+                    return;
+                EditableEntry e;
+                e.description = categories::fromStored(host->dcode(cols.text(rs, PDF1)));
+                for (int i = 0; i < 4; ++i)
+                    e.fields[static_cast<std::size_t>(i)] =
+                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))));
+                e.notes = categories::fromStored(host->dcode(cols.text(rs, PDF6)));
+                e.category = categories::shownName(host->dcode(cols.text(rs, sCat)));
+                e.availability = availability;
+                read = e;
+            });
+        rs.close();
+        db.close();
+        host.reset();
+    });
+    entry = ok ? read : std::nullopt;
+    return ok;
+}
+
+bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
+                          std::optional<CategoryCaptions>& captions) {
+    std::optional<CategoryCaptions> read;
+    const bool ok = store::attempt(ctx, store::Code::VK200, [&] {
+        read.reset();
+        store::Database db = dataDb(ctx);
+        store::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from CatDef where vkCat = ") +
+                                               store::quoted(categories::shownName(category)));
+        if (!rs.eof()) {
+            const auto text = [&](const char* column) {
+                return categories::fromStored(rs.field(QLatin1String(column)).toString()) + QLatin1Char(':');
+            };
+            CategoryCaptions c;
+            c.description = text("vkDesc");
+            c.fields = {text("vkUDF1"), text("vkUDF2"), text("vkUDF3"), text("vkUDF4"), text("vkNotes")};
+            read = c;
+        }
+        rs.close();
+        db.close();
+    });
+    if (ok)
+        captions = read;
+    return ok;
+}
+
 std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results,
                                int* unreadable) {
     const QString phrase = term.trimmed().toUpper();

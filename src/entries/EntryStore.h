@@ -94,6 +94,33 @@ struct DetailsView {
 // stay), so no later operation acts on an entry other than the one named in the list.
 bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, SelectedEntry& selected);
 
+// An entry's values for the editor: decoded, QuoteSubstitute back to apostrophes, and nothing else
+// changed (no trimming, no letter case, no cutting), so that a save rewrites what the user did not
+// touch as it was.
+struct EditableEntry {
+    QString description;
+    std::array<QString, 4> fields; // field 1 to 4
+    QString notes;
+    QString category;     // trimmed, upper-cased, as the category choice holds it
+    QString availability; // decoded as stored
+};
+
+// Reads the entry whose pNum is key for editing (code VK214). entry is empty when no entry the account
+// may see has that key (deleted on another workstation, or private to another account) or when a
+// value of the row does not decode. Returns whether the read succeeded; a failure was reported.
+bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<EditableEntry>& entry);
+
+// The captions a category gives the editor's description, field 1 to 4 and notes, each with ":".
+struct CategoryCaptions {
+    QString description;
+    std::array<QString, 5> fields; // field 1 to 4, notes
+};
+
+// Reads the definition of the category (trimmed and upper-cased) from CatDef (code VK200). captions is
+// empty when the category has no definition; after a failure (reported) it is left as it was.
+bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
+                          std::optional<CategoryCaptions>& captions);
+
 // The scan a search makes: every entry the account may see whose six value fields (read form,
 // upper-cased, trimmed) contain term (upper-cased, trimmed). A blank term matches every entry with a
 // non-blank value field. Returns the number of matching entries, or nothing when the scan failed

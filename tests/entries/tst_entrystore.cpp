@@ -195,6 +195,9 @@ private slots:
     void detailsNoMatchClearsSelection();
     void detailsOtherAccountsPrivateEntryNotFound();
     void detailsFailureClearsSelection();
+    void readForEditKeepsStoredValues();
+    void readForEditOnlyVisibleEntries();
+    void categoryCaptions();
     void scan_data();
     void scan();
     void scanFailure();
@@ -930,6 +933,63 @@ void TestEntryStore::detailsFailureClearsSelection() {
     QVERIFY(view.header.isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK214 : Retrieval Error"));
+}
+
+void TestEntryStore::readForEditKeepsStoredValues() {
+    test::SiteFixture f;
+    const QString longValue(70, QLatin1Char('x'));
+    const qint64 key = putRow(f, {QStringLiteral(" Joe's card "),
+                                  QStringLiteral(" credit card "),
+                                  QStringLiteral("1"),
+                                  QStringLiteral("jsmith"),
+                                  {QStringLiteral("  pass  "), longValue, QString(), QStringLiteral("it's")},
+                                  QStringLiteral(" note\n")});
+    std::optional<entries::EditableEntry> e;
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, key, e));
+    QVERIFY(e);
+    QCOMPARE(e->description, QStringLiteral(" Joe's card "));
+    QCOMPARE(e->fields, (std::array<QString, 4>{"  pass  ", longValue, "", "it's"}));
+    QCOMPARE(e->notes, QStringLiteral(" note\n"));
+    QCOMPARE(e->category, QStringLiteral("CREDIT CARD"));
+    QCOMPARE(e->availability, QStringLiteral("1"));
+}
+
+void TestEntryStore::readForEditOnlyVisibleEntries() {
+    test::SiteFixture f;
+    const qint64 mine = putRow(f, {QStringLiteral("mine")});
+    const qint64 marys = putRow(
+        f, {QStringLiteral("secret"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("mary")});
+    std::optional<entries::EditableEntry> e;
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, marys, e));
+    QVERIFY(!e);
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, 1'000'000, e));
+    QVERIFY(!e);
+    f.failNth(1, {QStringLiteral("query")});
+    QVERIFY(!entries::ReadEntryForEdit(f.state->store, mine, e));
+    QVERIFY(!e);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK214 : Retrieval Error"));
+}
+
+void TestEntryStore::categoryCaptions() {
+    test::SiteFixture f;
+    execute(f, QStringLiteral(
+                   "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
+                   "values ('BANK', 'Bank' || char(8364) || 's name', 'A', 'B', 'C', 'D', 'Remarks', 0)"));
+    std::optional<entries::CategoryCaptions> c;
+    QVERIFY(entries::ReadCategoryCaptions(f.state->store, QStringLiteral(" bank "), c));
+    QVERIFY(c);
+    QCOMPARE(c->description, QStringLiteral("Bank's name:"));
+    QCOMPARE(c->fields, (std::array<QString, 5>{"A:", "B:", "C:", "D:", "Remarks:"}));
+    QVERIFY(entries::ReadCategoryCaptions(f.state->store, QStringLiteral("NO DEFINITION"), c));
+    QVERIFY(!c);
+    // A failure leaves what the caller holds.
+    c = entries::CategoryCaptions{QStringLiteral("kept:"), {}};
+    f.failNth(1, {QStringLiteral("query")});
+    QVERIFY(!entries::ReadCategoryCaptions(f.state->store, QStringLiteral("BANK"), c));
+    QVERIFY(c);
+    QCOMPARE(c->description, QStringLiteral("kept:"));
+    QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("VK200 : Retrieval Error"));
 }
 
 void TestEntryStore::scan_data() {

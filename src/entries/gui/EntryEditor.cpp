@@ -1,0 +1,539 @@
+#include "entries/gui/EntryEditor.h"
+
+#include "alerts/AlertStore.h"
+#include "categories/Categories.h"
+#include "entries/MainLayout.h"
+#include "entries/gui/DesignFonts.h"
+#include "entries/gui/Pictures.h"
+#include "platform/DatePicture.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vk::entries {
+
+namespace n = names::frmEntry;
+
+namespace {
+
+// Field 1 is this wide, or narrower beside the two equipment buttons.
+constexpr double FieldTwips = 6495;
+constexpr double EquipmentFieldTwips = 5460;
+// The category choice's drop-down list.
+constexpr int DropDownHeight = 400;
+constexpr int DropDownWidth = 380;
+
+const QString EquipmentNotice = QStringLiteral("Equipment selection is not available yet.");
+const QString EquipmentViewNotice = QStringLiteral("Equipment details are not available yet.");
+const QString CategoryEditorNotice = QStringLiteral("The category editor is not available yet.");
+
+QFont arial(double points, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* namedLabel(QWidget* parent, QLatin1StringView name, const QString& text = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setFont(arial(8.25, true));
+    return l;
+}
+
+QLabel* namedPicture(QWidget* parent, QLatin1StringView name, const QString& picture, QSize size) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFixedSize(size);
+    l->setScaledContents(true);
+    l->setPixmap(pictures::picture(picture, size));
+    return l;
+}
+
+QPushButton* namedButton(QWidget* parent, QLatin1StringView name, const QString& picture,
+                         const QString& tooltip) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setIcon(pictures::icon(picture));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(tooltip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+EditorLineEdit::EditorLineEdit(int limit, QWidget* parent) : QLineEdit(parent), m_limit(limit) {
+    connect(this, &QLineEdit::textEdited, this, &EditorLineEdit::edited);
+}
+
+void EditorLineEdit::setShownText(const QString& text) {
+    m_accepted = text;
+    setText(text);
+}
+
+void EditorLineEdit::edited(const QString& text) {
+    // An edit may shorten a long value but never make the text longer than the limit: the edit is
+    // taken back, as a box with a length limit refuses the keystroke.
+    if (text.size() > m_limit && text.size() > m_accepted.size()) {
+        const int caret = std::min(cursorPosition(), static_cast<int>(m_accepted.size()));
+        setText(m_accepted);
+        setCursorPosition(std::max(0, caret - static_cast<int>(text.size() - m_accepted.size())));
+        return;
+    }
+    m_accepted = text;
+}
+
+void EditorLineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    setSelection(0, static_cast<int>(text().trimmed().size()));
+}
+
+void EditorLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit enterPressed();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+EntryEditor::EntryEditor(store::StoreContext& ctx, EditorSetup setup, EditorHooks hooks, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
+      m_setup(std::move(setup)), m_hooks(std::move(hooks)) {
+    useDesignFonts();
+    setObjectName(n::Window);
+    build();
+    if (m_setup.mode == EditorSetup::Mode::Edit)
+        prepareEdit();
+    else
+        prepareAdd();
+}
+
+void EntryEditor::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Title strip: the main window's logo, and the banner of the mode at the right.
+    auto* strip = new QHBoxLayout;
+    m_title = new QLabel(this);
+    m_title->setObjectName(n::Picture1);
+    m_title->setFixedSize(270, 57);
+    m_title->setScaledContents(true);
+    strip->addWidget(m_title);
+    strip->addStretch();
+    m_addBanner = namedPicture(this, n::Picture10, QStringLiteral("add"), QSize(48, 48));
+    m_editBanner = namedPicture(this, n::Picture9, QStringLiteral("edit"), QSize(48, 48));
+    strip->addWidget(m_addBanner);
+    strip->addWidget(m_editBanner);
+    outer->addLayout(strip);
+
+    // Category row.
+    auto* categoryRow = new QHBoxLayout;
+    categoryRow->addWidget(namedLabel(this, n::Label6, QStringLiteral("Category:")));
+    m_category = new QComboBox(this);
+    m_category->setObjectName(n::Combo1);
+    m_category->setEditable(false);
+    m_category->setToolTip(QStringLiteral("Category selection."));
+    m_category->setMinimumWidth(250);
+    m_category->view()->setMinimumWidth(DropDownWidth);
+    m_category->setMaxVisibleItems(
+        std::max(1, DropDownHeight / (QFontMetrics(m_category->font()).height() + 4)));
+    m_category->installEventFilter(this);
+    categoryRow->addWidget(m_category);
+    m_categoryEditor = namedButton(this, n::Command6, QStringLiteral("edit"),
+                                   QStringLiteral("Click to open category editor."));
+    categoryRow->addWidget(m_categoryEditor);
+    categoryRow->addStretch();
+    m_picture = namedPicture(this, n::Picture8, QStringLiteral("category-generic"), QSize(48, 48));
+    m_picture->setToolTip(QStringLiteral("Category image."));
+    categoryRow->addWidget(m_picture);
+    outer->addLayout(categoryRow);
+
+    // The field panel.
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(n::Picture7);
+    m_panel->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(m_panel);
+    const int fieldWidth = twipsToPixels(FieldTwips, logicalDpiX());
+
+    m_descriptionCaption = namedLabel(m_panel, n::Label1, QStringLiteral("Description:"));
+    m_description = new EditorLineEdit(FieldLimit, m_panel);
+    m_description->setObjectName(n::Text2);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPointSizeF(9);
+    m_description->setFont(courier);
+    m_description->setFixedWidth(fieldWidth);
+    grid->addWidget(m_descriptionCaption, 0, 0);
+    grid->addWidget(m_description, 1, 0, 1, 3);
+    connect(m_description, &EditorLineEdit::enterPressed, this, [this] { focusAfter(-1); });
+
+    for (int i = 0; i < 5; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        m_captions[at] = namedLabel(m_panel, n::Captions[at]);
+        grid->addWidget(m_captions[at], 2 + 2 * i, 0);
+        if (i == 4)
+            break;
+        auto* box = new EditorLineEdit(FieldLimit, m_panel);
+        box->setObjectName(n::Fields[at]);
+        box->setFixedWidth(fieldWidth);
+        m_fields[at] = box;
+        connect(box, &EditorLineEdit::enterPressed, this, [this, i] { focusAfter(i); });
+        if (i == 0) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(2);
+            row->addWidget(box);
+            m_pickEquipment = namedButton(m_panel, n::Command49, QStringLiteral("search"),
+                                          QStringLiteral("Click to select equipment ID."));
+            m_viewEquipment = namedButton(m_panel, n::Command1, QStringLiteral("equipment-details"),
+                                          QStringLiteral("Click to view equipment details."));
+            row->addWidget(m_pickEquipment);
+            row->addWidget(m_viewEquipment);
+            row->addStretch();
+            m_pickEquipment->hide();
+            m_viewEquipment->hide();
+            grid->addLayout(row, 3, 0, 1, 3);
+            box->installEventFilter(this);
+        } else {
+            grid->addWidget(box, 3 + 2 * i, 0, 1, 3);
+        }
+    }
+    m_captions[4]->setText(QStringLiteral("Notes:"));
+    m_notes = new QPlainTextEdit(m_panel);
+    m_notes->setObjectName(n::Fields[4]);
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_notes->setFixedWidth(fieldWidth);
+    m_notes->setFixedHeight(90);
+    m_notes->setTabChangesFocus(true);
+    grid->addWidget(m_notes, 11, 0, 1, 3);
+
+    auto* availability = new QGroupBox(QStringLiteral(" Availability "), m_panel);
+    availability->setObjectName(n::Frame1);
+    auto* options = new QHBoxLayout(availability);
+    m_public = new QRadioButton(QStringLiteral("Public"), availability);
+    m_public->setObjectName(n::Option1);
+    m_public->setToolTip(QStringLiteral("Public - Everyone can see this entry."));
+    m_private = new QRadioButton(QStringLiteral("Private"), availability);
+    m_private->setObjectName(n::Option2);
+    m_private->setToolTip(QStringLiteral("Private - Only you can see this entry."));
+    options->addWidget(m_public);
+    options->addWidget(m_private);
+    grid->addWidget(availability, 12, 0, 1, 3);
+    outer->addWidget(m_panel);
+
+    // Bottom row.
+    auto* bottom = new QHBoxLayout;
+    m_discreet = new QCheckBox(QStringLiteral("&Display information discreetly."), this);
+    m_discreet->setObjectName(n::Check1);
+    m_discreet->setFont(arial(8.25));
+    connect(m_discreet, &QCheckBox::toggled, this, &EntryEditor::setDiscreet);
+    bottom->addWidget(m_discreet);
+    bottom->addStretch();
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(n::Command21);
+    saveButton->setToolTip(QStringLiteral("Save entry."));
+    saveButton->setAutoDefault(false);
+    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(n::Command2);
+    closeButton->setToolTip(QStringLiteral("Close entry form."));
+    closeButton->setAutoDefault(false);
+    bottom->addWidget(saveButton);
+    bottom->addWidget(closeButton);
+    outer->addLayout(bottom);
+
+    // The quick-fill buttons lie outside the layout, below what the dialog shows; their mnemonics make
+    // Alt+1 to Alt+6.
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QPushButton(QStringLiteral("&") + QString::number(i + 1), this);
+        b->setObjectName(n::QuickFill[static_cast<std::size_t>(i)]);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(10 + 30 * i, 5000, 25, 25);
+        connect(b, &QPushButton::clicked, this, [this, i] { quickFill(i + 1); });
+    }
+
+    connect(m_category, &QComboBox::currentIndexChanged, this, &EntryEditor::categoryChosen);
+    connect(m_categoryEditor, &QPushButton::clicked, this, &EntryEditor::openCategoryEditor);
+    connect(m_pickEquipment, &QPushButton::clicked, this, &EntryEditor::selectEquipment);
+    connect(m_viewEquipment, &QPushButton::clicked, this, &EntryEditor::viewEquipment);
+    connect(saveButton, &QPushButton::clicked, this, &EntryEditor::save);
+    connect(closeButton, &QPushButton::clicked, this, &EntryEditor::reject);
+}
+
+void EntryEditor::prepareAdd() {
+    QStringList items;
+    categories::FillCategoryList(m_ctx, categories::EntryEditorTarget, items);
+    {
+        const QSignalBlocker quiet(m_category);
+        m_category->addItems(items);
+        m_category->setCurrentIndex(-1);
+    }
+    // The captions wait for a category.
+    m_descriptionCaption->clear();
+    for (QLabel* c : m_captions)
+        c->clear();
+    m_notes->clear();
+    m_public->setChecked(true);
+    m_title->setPixmap(m_setup.logo);
+    m_addBanner->show();
+    m_editBanner->hide();
+    setWindowTitle(QStringLiteral("Add Entry"));
+    m_discreet->setChecked(m_setup.discreet);
+    m_categoryEditor->setEnabled(m_setup.categoryEditorEnabled);
+}
+
+void EntryEditor::prepareEdit() {
+    QStringList items;
+    categories::FillCategoryList(m_ctx, categories::EntryEditorTarget, items);
+    {
+        const QSignalBlocker quiet(m_category);
+        m_category->addItems(items);
+        m_category->setCurrentIndex(-1);
+    }
+    // The stored values, whole and untrimmed: what the user does not touch is saved as it was.
+    const EditableEntry entry = m_setup.entry.value_or(EditableEntry{});
+    m_description->setShownText(entry.description);
+    for (int i = 0; i < 4; ++i)
+        m_fields[static_cast<std::size_t>(i)]->setShownText(entry.fields[static_cast<std::size_t>(i)]);
+    m_notes->setPlainText(entry.notes);
+    if (isPublic(entry.availability))
+        m_public->setChecked(true);
+    else
+        m_private->setChecked(true);
+    // Choosing the category runs its handler: captions, picture, equipment buttons, focus.
+    const int index = m_category->findText(entry.category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        m_category->setCurrentIndex(index);
+    m_title->setPixmap(m_setup.logo);
+    m_editBanner->show();
+    m_addBanner->hide();
+    setWindowTitle(QStringLiteral("Edit Entry"));
+    m_discreet->setChecked(m_setup.discreet);
+    m_categoryEditor->setEnabled(m_setup.categoryEditorEnabled);
+    m_startingDescription = shownDescription(entry.description);
+}
+
+void EntryEditor::categoryChosen() {
+    const QString category = m_category->currentText();
+    if (category.trimmed().isEmpty())
+        return;
+    const bool equipment = category == categories::PresetEquipment;
+    m_pickEquipment->setVisible(equipment);
+    m_viewEquipment->setVisible(equipment);
+    m_fields[0]->setFixedWidth(twipsToPixels(equipment ? EquipmentFieldTwips : FieldTwips, logicalDpiX()));
+    m_picture->setPixmap(pictures::picture(
+        pictures::categoryPictureName(categories::pictureForName(category)), m_picture->size()));
+
+    std::optional<CategoryCaptions> captions;
+    if (!ReadCategoryCaptions(m_ctx, category, captions))
+        return; // reported; the captions and the focus stay
+    if (captions) {
+        m_descriptionCaption->setText(captions->description);
+        m_description->setToolTip(captions->description);
+        for (int i = 0; i < 5; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            m_captions[at]->setText(captions->fields[at]);
+            if (i < 4)
+                m_fields[at]->setToolTip(captions->fields[at]);
+            else
+                m_notes->setToolTip(captions->fields[at]);
+        }
+    }
+    m_description->setFocus();
+}
+
+void EntryEditor::setDiscreet(bool on) {
+    const QColor colour = on ? DiscreetColour : NormalColour;
+    QList<QWidget*> boxes{m_description, m_notes};
+    for (EditorLineEdit* f : m_fields)
+        boxes.append(f);
+    for (QWidget* box : boxes) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, colour);
+        box->setPalette(p);
+    }
+}
+
+void EntryEditor::focusAfter(int boxIndex) {
+    // Description (-1), then field 1 to 4, then the notes.
+    const int next = boxIndex + 1;
+    if (next < 4)
+        m_fields[static_cast<std::size_t>(next)]->setFocus();
+    else
+        m_notes->setFocus();
+}
+
+void EntryEditor::quickFill(int number) {
+    const automation::UserInfo& user = m_ctx.console.user;
+    const QString stamp = platform::formatDatePicture(
+        m_ctx.console.flags.dateFormat() + QStringLiteral(" hh:mm:ss am/pm"), m_ctx.clock.now());
+    QString text;
+    switch (number) {
+    case 1:
+        text = user.accountName() + QStringLiteral(", ") + stamp;
+        break;
+    case 2:
+        text = user.accountName();
+        break;
+    case 3:
+        text = stamp;
+        break;
+    case 4:
+        text = user.accountNumber();
+        break;
+    case 5:
+        text = user.emailAddress();
+        break;
+    case 6:
+        text = user.accountTitle();
+        break;
+    default:
+        return;
+    }
+    m_notes->setFocus();
+    // Typed at the caret as plain text, replacing a selection.
+    m_notes->insertPlainText(QStringLiteral("--") + text);
+}
+
+void EntryEditor::notAvailable(const QString& text) {
+    m_ctx.messageBox.show(text, QStringLiteral("Vorakeep"), platform::Icon::Information);
+}
+
+void EntryEditor::openCategoryEditor() {
+    if (!m_categoryEditor->isEnabled())
+        return;
+    if (!m_hooks.categoryEditor) {
+        notAvailable(CategoryEditorNotice);
+        return;
+    }
+    m_hooks.categoryEditor(m_category->currentText());
+}
+
+void EntryEditor::selectEquipment() {
+    if (!m_hooks.selectEquipment) {
+        notAvailable(EquipmentNotice);
+        return;
+    }
+    m_hooks.selectEquipment(*m_fields[0]);
+}
+
+void EntryEditor::viewEquipment() {
+    if (!m_hooks.viewEquipment) {
+        notAvailable(EquipmentViewNotice);
+        return;
+    }
+    m_hooks.viewEquipment(m_fields[0]->text());
+}
+
+bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        if (watched == m_category) {
+            openCategoryEditor(); // does nothing while its button is disabled
+            return true;
+        }
+        if (watched == m_fields[0]) {
+            selectEquipment(); // whatever the category, also while its button is hidden
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+EntryValues EntryEditor::values() const {
+    // Copies: the boxes keep what the user typed; the store puts QuoteSubstitute for apostrophes.
+    EntryValues v;
+    v.description = m_description->text();
+    for (int i = 0; i < 4; ++i)
+        v.fields[static_cast<std::size_t>(i)] = m_fields[static_cast<std::size_t>(i)]->text();
+    v.notes = m_notes->toPlainText();
+    v.category = m_category->currentText();
+    v.isPrivate = m_private->isChecked();
+    return v;
+}
+
+void EntryEditor::save() {
+    auto& box = m_ctx.messageBox;
+    if (m_category->currentText().trimmed().isEmpty()) {
+        box.show(QStringLiteral("You must select a category before saving."),
+                 QStringLiteral("Missing Selection"), platform::Icon::Error);
+        m_category->setFocus();
+        return;
+    }
+    if (m_description->text().trimmed().isEmpty()) {
+        box.show(QStringLiteral("You must enter a description before saving."),
+                 QStringLiteral("Missing Entry"), platform::Icon::Error);
+        m_description->setFocus();
+        return;
+    }
+    if (m_category->currentText() == categories::PresetEquipment && m_private->isChecked()) {
+        const platform::Answer answer =
+            box.show(QStringLiteral("Equipment Items can only be PUBLIC items.\r\nWould you like to continue "
+                                    "saving this entry as a PUBLIC item?"),
+                     QStringLiteral("Confirm"), platform::Icon::Question, platform::Buttons::YesNo,
+                     platform::Answer::Yes);
+        if (answer != platform::Answer::Yes)
+            return;
+        m_public->setChecked(true);
+    }
+
+    const QString reselect = m_description->text().trimmed();
+    const EntryValues v = values();
+    m_panel->hide();
+
+    // The duplicate test runs inside the save's own transaction (an edit that keeps its description,
+    // but for letter case and blanks, skips it), so no other workstation can take the description in
+    // between.
+    SaveResult result = SaveResult::Failed;
+    std::optional<qint64> savedKey;
+    const bool inserting = m_setup.mode == EditorSetup::Mode::Add;
+    if (inserting) {
+        qint64 key = 0;
+        result = InsertEntry(m_ctx, v, &key);
+        if (result == SaveResult::Saved)
+            savedKey = key;
+    } else {
+        // The entry the user sees named: the key carried by the list item.
+        result = UpdateEntry(m_ctx, m_setup.key, v, m_startingDescription);
+        savedKey = m_setup.key;
+    }
+
+    if (result == SaveResult::Duplicate) {
+        m_panel->show();
+        QString name = m_descriptionCaption->text();
+        name.chop(1);
+        box.show(QStringLiteral("This ") + name +
+                     QStringLiteral(" value is already being used.\r\nPlease enter a new ") + name +
+                     QStringLiteral("."),
+                 QStringLiteral("Duplicate Identity"), platform::Icon::Error);
+        m_description->setFocus();
+        return;
+    }
+
+    if (result == SaveResult::Saved) {
+        alerts::RaiseAlert(m_ctx, inserting ? alerts::AlertAction::Added : alerts::AlertAction::Edited,
+                           categories::toStored(v.description));
+        accept();
+        if (!m_setup.bypassConfirm)
+            box.show(inserting ? QStringLiteral("Entry successfully saved.")
+                               : QStringLiteral("Entry updated saved."),
+                     QStringLiteral("Success"), platform::Icon::Information);
+    } else {
+        // The failure was reported; the editor stays open with the values as typed.
+        m_panel->show();
+    }
+    if (m_hooks.refresh)
+        m_hooks.refresh(reselect, result == SaveResult::Saved ? savedKey : std::nullopt);
+}
+
+} // namespace vk::entries
