@@ -412,6 +412,37 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
     return ok;
 }
 
+std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key) {
+    const QString& account = ctx.console.user.accountName();
+    std::optional<CopyValues> out;
+    const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
+        out.reset();
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
+        const PdfColumns cols(rs);
+        int unreadable = 0;
+        if (!rs.eof())
+            readRow(unreadable, [&] {
+                if (!entryVisible(host->dcode(cols.text(rs, sAvl)), host->dcode(cols.text(rs, dtLB)),
+                                  account))
+                    return;
+                CopyValues v;
+                v.description = shownDescription(host->dcode(cols.text(rs, PDF1)));
+                for (int i = 0; i < 5; ++i)
+                    v.values[static_cast<std::size_t>(i)] = readValue(*host, cols.text(rs, Column(PDF2 + i)));
+                v.category = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
+                out = v;
+            });
+        rs.close();
+        db.close();
+    });
+    if (!ok)
+        out.reset();
+    return out;
+}
+
 std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results,
                                int* unreadable) {
     const QString phrase = term.trimmed().toUpper();
