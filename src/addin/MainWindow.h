@@ -25,6 +25,8 @@ namespace vk::entries {
 class DetailsPanel;
 class DisplayModeSwitch;
 class EntryBrowser;
+class EntryCopy;
+class EntryDeletion;
 class EntryListPanel;
 class MainLayoutApplier;
 } // namespace vk::entries
@@ -45,6 +47,8 @@ public:
     entries::DetailsPanel& details() { return *m_details; }
     entries::EntryListPanel& listPanel() { return *m_list; }
     ShellController& shell() { return *m_shell; }
+    entries::EntryDeletion& deletion() { return *m_deletion; }
+    entries::EntryCopy& copier() { return *m_copy; }
     const entries::MainLayoutApplier& layoutApplier() const { return *m_layout; }
 
     QComboBox& filter() { return *m_filter; }
@@ -84,6 +88,10 @@ private:
     // Closing the window ends the add-in: the tray icon goes first.
     void shutDown();
     void unlockInPlace();
+    // Deletion (Command8, the Delete key) and copying (the copy pictures, Command1).
+    void wireDeletionAndCopy();
+    // Label42 double-clicked: the whole account name in a message box.
+    void zoomChangeAccount();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -110,6 +118,8 @@ private:
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;
+    entries::EntryDeletion* m_deletion = nullptr;
+    entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
 };
 
