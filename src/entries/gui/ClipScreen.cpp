@@ -6,6 +6,7 @@
 #include "entries/gui/Pictures.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
     setModal(true);
 
     // The top strip carries the main window's band colour and its logo at the right.
-    auto* strip = new QLabel(this);
+    auto* strip = new QFrame(this);
     strip->setObjectName(n::Picture1);
     strip->setAutoFillBackground(true);
     QPalette band = strip->palette();

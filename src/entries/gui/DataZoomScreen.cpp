@@ -20,11 +20,12 @@ namespace {
 // The designed size, in twips, and the fixed places of what the layout does not move.
 constexpr int DesignWidth = 7200;
 constexpr int DesignHeight = 5400;
-constexpr int StripHeight = 600;
+// The text box ends H - 1210, just above the length line at H - 1150: the strip is a thin band.
+constexpr int StripHeight = 90;
 constexpr int TextLeft = 120;
-constexpr int TextTop = 720;
+constexpr int TextTop = 150;
 constexpr int LengthLeft = 120;
-constexpr int CountLeft = 1200;
+constexpr int CountGap = 60;
 constexpr int ButtonWidth = 580;
 constexpr int ButtonHeight = 480;
 
@@ -118,6 +119,7 @@ void DataZoomScreen::resizeEvent(QResizeEvent* event) {
 
 void DataZoomScreen::showCount() {
     m_count->setText(zoomCountText(text()));
+    m_count->adjustSize();
 }
 
 void DataZoomScreen::applyLayout() {
@@ -131,9 +133,10 @@ void DataZoomScreen::applyLayout() {
                         std::max(0, py(l.textHeight)));
     m_close->move(px(l.close.x()), py(l.close.y()));
     m_copy->move(px(l.copy.x()), py(l.copy.y()));
+    m_lengthCaption->adjustSize();
     m_lengthCaption->move(px(LengthLeft), py(l.lengthTop));
-    m_count->move(px(CountLeft), py(l.lengthTop));
     m_count->adjustSize();
+    m_count->move(m_lengthCaption->geometry().right() + 1 + px(CountGap), py(l.lengthTop));
 }
 
 int DataZoomScreen::px(int twips) const {

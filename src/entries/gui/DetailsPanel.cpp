@@ -174,7 +174,7 @@ bool DetailsPanel::eventFilter(QObject* watched, QEvent* event) {
                     continue;
                 // Enter moves on to the next box (the notes after field 4) and goes no further.
                 if (i < 3)
-                    m_fields[static_cast<std::size_t>(i + 1)]->setFocus();
+                    m_fields[static_cast<std::size_t>(i) + 1]->setFocus();
                 else
                     m_notes->setFocus();
                 return true;
