@@ -47,8 +47,6 @@ public:
     entries::DetailsPanel& details() { return *m_details; }
     entries::EntryListPanel& listPanel() { return *m_list; }
     ShellController& shell() { return *m_shell; }
-    entries::EntryDeletion& deletion() { return *m_deletion; }
-    entries::EntryCopy& copier() { return *m_copy; }
     const entries::MainLayoutApplier& layoutApplier() const { return *m_layout; }
 
     QComboBox& filter() { return *m_filter; }
@@ -90,7 +88,7 @@ private:
     void unlockInPlace();
     // Deletion (Command8, the Delete key) and copying (the copy pictures, Command1).
     void wireDeletionAndCopy();
-    // Label42 double-clicked: the whole account name in a message box.
+    // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
 
     AddinState& m_state;
