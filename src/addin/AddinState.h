@@ -8,6 +8,7 @@
 #include "entries/EntryRecord.h"
 #include "platform/ObservedMessageBox.h"
 #include "platform/Ports.h"
+#include "platform/SecretClipboard.h"
 #include "store/Locations.h"
 #include "store/StoreContext.h"
 
@@ -47,6 +48,8 @@ struct AddinState {
     admin::AdminOptions options;
     bool bypassConfirm = false;
     entries::SelectedEntry selected;
+    // Every copy of an entry's values goes here: marked as a secret and taken off again.
+    platform::SecretClipboard clipboard{ports.clipboard};
 };
 
 } // namespace vk::addin

@@ -10,6 +10,8 @@
 #include "entries/gui/DisplayModeSwitch.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryEditor.h"
+#include "entries/gui/EntryCopy.h"
+#include "entries/gui/EntryDeletion.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
@@ -117,6 +119,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command10), &QPushButton::clicked, this, &MainWindow::addEntry);
     connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
+    wireDeletionAndCopy();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -317,7 +320,33 @@ bool MainWindow::lockedInPlace() const {
     return m_pages->currentWidget() == m_unlockPage;
 }
 
+void MainWindow::wireDeletionAndCopy() {
+    m_deletion = new entries::EntryDeletion(m_state.store, *m_list, *m_filter, *m_browser,
+                                            m_state.bypassConfirm, this);
+    connect(button(n::Command8), &QPushButton::clicked, m_deletion, &entries::EntryDeletion::deleteChosen);
+    connect(m_browser, &entries::EntryBrowser::deleteRequested, m_deletion,
+            &entries::EntryDeletion::deleteChosen);
+
+    m_copy =
+        new entries::EntryCopy({m_state.store, *m_list, m_state.selected, m_state.clipboard,
+                                m_state.ports.modal, m_state.ports.screen, this, [this] { return logo(); }},
+                               this);
+    connect(m_details, &entries::DetailsPanel::copyRequested, m_copy, &entries::EntryCopy::copyField);
+    connect(button(n::Command1), &QPushButton::clicked, m_copy, &entries::EntryCopy::copyEntry);
+
+    m_changeAccount->installEventFilter(this);
+}
+
+void MainWindow::zoomChangeAccount() {
+    m_state.ports.messageBox.show(m_changeAccount->text(), QStringLiteral("Data Zoom"),
+                                  platform::Icon::Information);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_changeAccount && event->type() == QEvent::MouseButtonDblClick) {
+        zoomChangeAccount();
+        return true;
+    }
     if (watched == m_logo && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         m_shell->showAbout(logo());

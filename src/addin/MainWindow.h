@@ -26,6 +26,8 @@ namespace vk::entries {
 class DetailsPanel;
 class DisplayModeSwitch;
 class EntryBrowser;
+class EntryCopy;
+class EntryDeletion;
 class EntryListPanel;
 class MainLayoutApplier;
 struct EditorSetup;
@@ -93,6 +95,10 @@ private:
     void runEntryEditor(entries::EditorSetup& setup);
     // After a save: the list refilled under the same filter, with the saved entry chosen.
     void refreshAfterSave(const QString& text, std::optional<qint64> key);
+    // Deletion (Command8, the Delete key) and copying (the copy pictures, Command1).
+    void wireDeletionAndCopy();
+    // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
+    void zoomChangeAccount();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -119,6 +125,8 @@ private:
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;
+    entries::EntryDeletion* m_deletion = nullptr;
+    entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
 };
 

@@ -3,6 +3,7 @@
 
 #include "addin/AddinProcess.h"
 #include "platform/QtPorts.h"
+#include "platform/SecretClipboard.h"
 #include "store/Locations.h"
 #include "store/WipeKeysOnEnd.h"
 
@@ -34,12 +35,14 @@ int main(int argc, char** argv) {
     const vk::platform::Ports real = qtPorts.ports();
     // Every way out of the process (Drop, the windows' exits) goes through this port.
     vk::store::WipeKeysOnEnd wipingEnd(real.process);
+    vk::platform::ClearSecretOnEnd clearingEnd(wipingEnd);
     const vk::platform::Ports ports{
-        real.messageBox, real.modal, real.clipboard,    real.shell, real.settings, real.screen, real.files,
-        real.drives,     real.clock, real.instanceLock, wipingEnd,  real.busy,     real.tray};
+        real.messageBox, real.modal, real.clipboard,    real.shell,  real.settings, real.screen, real.files,
+        real.drives,     real.clock, real.instanceLock, clearingEnd, real.busy,     real.tray};
     vk::addin::AddinProcess process(ports,
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
     wipingEnd.setEngine(&process.state().store.engine);
+    clearingEnd.setClipboard(&process.state().clipboard);
     process.enableMainWindow();
     QString error;
     if (!process.publish(QDBusConnection::sessionBus(), &error)) {

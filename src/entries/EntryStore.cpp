@@ -471,6 +471,17 @@ bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
     return ok;
 }
 
+std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key) {
+    std::optional<EditableEntry> entry;
+    if (!ReadEntryForEdit(ctx, key, entry) || !entry)
+        return std::nullopt;
+    CopyValues v;
+    v.description = shownDescription(entry->description);
+    v.values = {entry->fields[0], entry->fields[1], entry->fields[2], entry->fields[3], entry->notes};
+    v.category = entry->category;
+    return v;
+}
+
 std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results,
                                int* unreadable) {
     const QString phrase = term.trimmed().toUpper();

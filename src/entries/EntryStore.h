@@ -121,6 +121,18 @@ struct CategoryCaptions {
 bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
                           std::optional<CategoryCaptions>& captions);
 
+// One entry's values as a copy puts them on the clipboard: the description and category as the details
+// view names them, the four fields and the notes as stored (read form, blanks kept).
+struct CopyValues {
+    QString description;           // read form, trimmed, upper-cased
+    std::array<QString, 5> values; // field 1 to 4, notes
+    QString category;              // trimmed, upper-cased
+};
+
+// The values of the entry whose key is key (code VK214), read for a copy. Nothing when the account may
+// not see the entry, the row is gone or does not decode, or the read failed (reported).
+std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key);
+
 // The scan a search makes: every entry the account may see whose six value fields (read form,
 // upper-cased, trimmed) contain term (upper-cased, trimmed). A blank term matches every entry with a
 // non-blank value field. Returns the number of matching entries, or nothing when the scan failed

@@ -39,6 +39,11 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
+    // Plain text marked as a secret (the x-kde-passwordManagerHint type, "secret"), so that clipboard
+    // managers and their histories do not keep it.
+    virtual void setSecret(const QString& text) = 0;
+    // Empties the clipboard.
+    virtual void clear() = 0;
     virtual QString text() const = 0;
     virtual void setImage(const QImage& image) = 0;
     virtual QImage image() const = 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -102,6 +103,15 @@ int QtModalRunner::run(QDialog& dialog) {
 
 void QtClipboard::setText(const QString& text) {
     QApplication::clipboard()->setText(text);
+}
+void QtClipboard::setSecret(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QApplication::clipboard()->setMimeData(data);
+}
+void QtClipboard::clear() {
+    QApplication::clipboard()->clear();
 }
 QString QtClipboard::text() const {
     return QApplication::clipboard()->text();

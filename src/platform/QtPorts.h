@@ -21,6 +21,8 @@ public:
 class QtClipboard final : public Clipboard {
 public:
     void setText(const QString& text) override;
+    void setSecret(const QString& text) override;
+    void clear() override;
     QString text() const override;
     void setImage(const QImage& image) override;
     QImage image() const override;

@@ -15,6 +15,8 @@ namespace {
 class BrokenClipboard final : public platform::Clipboard {
 public:
     void setText(const QString&) override { fail(); }
+    void setSecret(const QString&) override { fail(); }
+    void clear() override { fail(); }
     QString text() const override { return {}; }
     void setImage(const QImage&) override { fail(); }
     QImage image() const override { return {}; }

@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(asked.size(), requested ? 1 : 0);
         if (requested)
             QCOMPARE(asked.first().first().toString(), QStringLiteral("BANK LOGIN"));
-        QCOMPARE(m.items().size(), 4); // the deletion itself is not this window's business yet
+        QCOMPARE(m.items().size(), 4); // the question's default answer, No, deletes nothing
     }
 
     void detailsShowTheEntryUnderItsCategorysCaptions_data() {

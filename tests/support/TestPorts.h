@@ -61,14 +61,34 @@ public:
 
 class MemoryClipboard final : public platform::Clipboard {
 public:
-    void setText(const QString& t) override { m_text = t; }
+    void setText(const QString& t) override {
+        m_text = t;
+        m_secret = false;
+    }
+    void setSecret(const QString& t) override {
+        m_text = t;
+        m_secret = true;
+    }
+    void clear() override {
+        m_text.clear();
+        m_image = QImage();
+        m_secret = false;
+        ++clears;
+    }
     QString text() const override { return m_text; }
-    void setImage(const QImage& i) override { m_image = i; }
+    void setImage(const QImage& i) override {
+        m_image = i;
+        m_secret = false;
+    }
     QImage image() const override { return m_image; }
+    // Whether what the clipboard holds was put there marked as a secret.
+    bool secret() const { return m_secret; }
+    int clears = 0;
 
 private:
     QString m_text;
     QImage m_image;
+    bool m_secret = false;
 };
 
 class RecordingShell final : public platform::Shell {

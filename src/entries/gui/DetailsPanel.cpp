@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -83,6 +84,8 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
         copy->setToolTip(QStringLiteral("Copy this field to your clipboard."));
         copy->setScaledContents(true);
         copy->setPixmap(pictures::picture(QStringLiteral("copy-field"), QSize(32, 32)));
+        copy->setCursor(Qt::PointingHandCursor);
+        copy->installEventFilter(this);
         m_copy[static_cast<std::size_t>(i)] = copy;
     }
     for (int i = 0; i < 4; ++i) {
@@ -155,6 +158,14 @@ QString DetailsPanel::value(int i) const {
 }
 
 bool DetailsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (int i = 0; i < 5; ++i)
+            if (watched == m_copy[static_cast<std::size_t>(i)]) {
+                emit copyRequested(i);
+                return true;
+            }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

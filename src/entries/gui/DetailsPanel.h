@@ -52,6 +52,10 @@ public:
     // The value shown in box i (0..3 the fields, 4 the notes).
     QString value(int i) const;
 
+signals:
+    // A copy picture was clicked: field 0..3 or the notes (4).
+    void copyRequested(int field);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

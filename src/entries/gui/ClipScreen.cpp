@@ -1,0 +1,135 @@
+#include "entries/gui/ClipScreen.h"
+
+#include "entries/ClipScreenNames.h"
+#include "entries/MainLayout.h"
+#include "entries/gui/DesignFonts.h"
+#include "entries/gui/Pictures.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vk::entries {
+
+namespace n = names::frmMainClip;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tooltip) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setToolTip(tooltip);
+    return b;
+}
+
+} // namespace
+
+ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform::ScreenMetrics& screen,
+                       platform::SecretClipboard& clipboard, platform::MessageBox& messageBox,
+                       QWidget* parent)
+    // A fixed dialog without a window menu.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_fields(fields),
+      m_clipboard(clipboard), m_messageBox(messageBox) {
+    useDesignFonts();
+    setObjectName(n::Window);
+    setWindowTitle(QStringLiteral("Copy to Clipboard"));
+    setModal(true);
+
+    // The top strip carries the main window's band colour and its logo at the right.
+    auto* strip = new QFrame(this);
+    strip->setObjectName(n::Picture1);
+    strip->setAutoFillBackground(true);
+    QPalette band = strip->palette();
+    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    strip->setPalette(band);
+    auto* logoLabel = new QLabel(strip);
+    logoLabel->setObjectName(n::Picture2);
+    logoLabel->setPixmap(
+        logo.scaledToHeight(std::min(48, std::max(1, logo.height())), Qt::SmoothTransformation));
+    logoLabel->adjustSize();
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->addStretch();
+    stripRow->addWidget(logoLabel);
+    // With large fonts the logo sits 250 twips from the right edge and 370 from the top.
+    if (screen.largeFonts())
+        stripRow->setContentsMargins(0, twipsToPixels(370, screen.logicalDpiY),
+                                     twipsToPixels(250, screen.logicalDpiX), 0);
+
+    auto* prompt = new QLabel(QStringLiteral("Select the fields you want to copy:"), this);
+    prompt->setObjectName(n::Label1);
+
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 7; ++i) {
+        auto* box = new QCheckBox(m_fields[static_cast<std::size_t>(i)].caption, this);
+        box->setObjectName(n::Boxes[static_cast<std::size_t>(i)]);
+        // Everything but the category starts checked.
+        box->setChecked(i < 6);
+        m_boxes[static_cast<std::size_t>(i)] = box;
+        grid->addWidget(box, i % 4, i / 4);
+    }
+
+    QPushButton* all = button(this, n::Command4, QStringLiteral("Select &All"),
+                              QStringLiteral("Click to select all fields."));
+    QPushButton* none = button(this, n::Command3, QStringLiteral("&Deselect All"),
+                               QStringLiteral("Click to deselect all fields."));
+    QPushButton* copy =
+        button(this, n::Command20, QStringLiteral("&Copy"),
+               QStringLiteral("Click to copy the selected entry information to your clipboard."));
+    copy->setIcon(pictures::icon(QStringLiteral("copy")));
+    QPushButton* close = button(this, n::Command5, QStringLiteral("C&lose"),
+                                QStringLiteral("Click to close the copy screen."));
+    // Enter copies; Esc closes (the dialog's own reject).
+    copy->setDefault(true);
+    for (QPushButton* b : {all, none, close})
+        b->setAutoDefault(false);
+
+    connect(all, &QPushButton::clicked, this, [this] { checkAll(true); });
+    connect(none, &QPushButton::clicked, this, [this] { checkAll(false); });
+    connect(copy, &QPushButton::clicked, this, &ClipScreen::copyChecked);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch();
+    buttons->addWidget(copy);
+    buttons->addWidget(close);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 8, 12, 12);
+    body->addWidget(prompt);
+    body->addLayout(grid);
+    body->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(strip);
+    outer->addLayout(body);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void ClipScreen::checkAll(bool checked) {
+    for (QCheckBox* box : m_boxes)
+        box->setChecked(checked);
+}
+
+void ClipScreen::copyChecked() {
+    // The clipboard is emptied before the question, so nothing old is left on it whatever follows.
+    m_clipboard.copy(QString());
+    const bool titles =
+        m_messageBox.show(QStringLiteral("Do you want field titles to accompany the data?"),
+                          QStringLiteral("Copy to Clipboard"), platform::Icon::Information,
+                          platform::Buttons::YesNo, platform::Answer::Yes) == platform::Answer::Yes;
+    QList<ClipField> checked;
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        if (m_boxes[i]->isChecked())
+            checked.append({m_boxes[i]->text(), m_fields[i].value});
+    m_clipboard.copy(clipboardText(checked, titles));
+}
+
+} // namespace vk::entries
