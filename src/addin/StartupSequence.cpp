@@ -6,6 +6,7 @@
 #include "addin/VersionUpdateScreen.h"
 #include "addin/WaitScreen.h"
 #include "admin/AdminOptions.h"
+#include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryListPanel.h"
@@ -263,7 +264,8 @@ void StartupSequence::restoreDisplaySetting() {
 void StartupSequence::openPendingItem() {
     if (m_state.pendingItem.trimmed().isEmpty())
         return;
-    const QString wanted = m_state.pendingItem.toUpper().trimmed();
+    // Alerts stored before they carried apostrophes name the entry with the substitute character.
+    const QString wanted = categories::fromStored(m_state.pendingItem).toUpper().trimmed();
     QListWidget* list = m_window.listPanel().list();
     // The whole list is compared; the first equal item is chosen (equal items name the same entry).
     int match = -1;

@@ -279,6 +279,8 @@ private slots:
                                                 << "BOILER CONTROLLER" << false;
         QTest::newRow("with an apostrophe") << "owner's pin"
                                             << "OWNER'S PIN" << false;
+        QTest::newRow("with the substitute of an older alert")
+            << QStringLiteral("Owner\u20ACs PIN") << "OWNER'S PIN" << false;
         QTest::newRow("blanks only") << "   "
                                      << "BANK LOGIN" << false;
         QTest::newRow("private entry of another account") << "Admin Only"
