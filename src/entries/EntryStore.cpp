@@ -85,6 +85,26 @@ template <typename Visit> int forEachVisibleRow(store::StoreContext& ctx, Visit&
     return unreadable;
 }
 
+// Reads the row of PDF whose pNum is key and hands it to visit, with its decoded availability and owner,
+// when the row exists, decodes and the account may see it. Returns whether a value of it did not decode.
+template <typename Visit>
+bool readVisibleRow(store::StoreContext& ctx, automation::HostComponent& host, store::Database& db,
+                    qint64 key, Visit&& visit) {
+    store::Recordset rs =
+        db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
+    const PdfColumns cols(rs);
+    int unreadable = 0;
+    if (!rs.eof())
+        readRow(unreadable, [&] {
+            const QString availability = host.dcode(cols.text(rs, sAvl));
+            const QString owner = host.dcode(cols.text(rs, dtLB));
+            if (entryVisible(availability, owner, ctx.console.user.accountName()))
+                visit(rs, cols, availability, owner);
+        });
+    rs.close();
+    return unreadable > 0;
+}
+
 void clearIdentity(SelectedEntry& s) {
     s.key.clear();
     s.availability.clear();
@@ -329,47 +349,35 @@ bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryLis
 }
 
 bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, SelectedEntry& selected) {
-    const QString& account = ctx.console.user.accountName();
     const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
         DetailsView v = view;
         clearShown(v);
-        v.unreadable = false;
         SelectedEntry shown = selected;
         clearIdentity(shown);
 
         auto host = hostFor(ctx);
         store::Database db = dataDb(ctx);
-        {
-            store::Recordset rs =
-                db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
-            const PdfColumns cols(rs);
-            int unreadable = 0;
-            if (!rs.eof())
-                readRow(unreadable, [&] {
-                    const QString availability = host->dcode(cols.text(rs, sAvl));
-                    const QString owner = host->dcode(cols.text(rs, dtLB));
-                    if (!entryVisible(availability, owner, account))
-                        return;
-                    const QString description = host->dcode(cols.text(rs, PDF1));
-                    std::array<QString, 5> values;
-                    for (int i = 0; i < 5; ++i)
-                        values[static_cast<std::size_t>(i)] =
-                            categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))).trimmed());
-                    const QString category = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
-                    const QString stamp = host->dcode(cols.text(rs, dtLU));
-                    v.found = true;
-                    v.header = shownDescription(description);
-                    v.values = values;
-                    v.categoryLine = category;
-                    shown.key = QString::number(key);
-                    shown.availability = availability;
-                    v.lastChangeDate =
-                        shownChangeDate(stamp, ctx.console.flags.dateFormat(), ctx.console.monthFirst);
-                    v.lastChangeAccount = owner;
-                });
-            v.unreadable = unreadable > 0;
-            rs.close();
-        }
+        v.unreadable = readVisibleRow(
+            ctx, *host, db, key,
+            [&](const store::Recordset& rs, const PdfColumns& cols, const QString& availability,
+                const QString& owner) {
+                const QString description = host->dcode(cols.text(rs, PDF1));
+                std::array<QString, 5> values;
+                for (int i = 0; i < 5; ++i)
+                    values[static_cast<std::size_t>(i)] =
+                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))).trimmed());
+                const QString category = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
+                const QString stamp = host->dcode(cols.text(rs, dtLU));
+                v.found = true;
+                v.header = shownDescription(description);
+                v.values = values;
+                v.categoryLine = category;
+                shown.key = QString::number(key);
+                shown.availability = availability;
+                v.lastChangeDate =
+                    shownChangeDate(stamp, ctx.console.flags.dateFormat(), ctx.console.monthFirst);
+                v.lastChangeAccount = owner;
+            });
         if (v.found) {
             store::Recordset rs = db.openRecordset(QStringLiteral("Select * from CatDef where vkCat = ") +
                                                    store::quoted(v.categoryLine));
@@ -413,32 +421,24 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
 }
 
 bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<EditableEntry>& entry) {
-    const QString& account = ctx.console.user.accountName();
     std::optional<EditableEntry> read;
     const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
         read.reset();
         auto host = hostFor(ctx);
         store::Database db = dataDb(ctx);
-        store::Recordset rs =
-            db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
-        const PdfColumns cols(rs);
-        int unreadable = 0;
-        if (!rs.eof())
-            readRow(unreadable, [&] {
-                const QString availability = host->dcode(cols.text(rs, sAvl));
-                if (!entryVisible(availability, host->dcode(cols.text(rs, dtLB)), account))
-                    return;
-                EditableEntry e;
-                e.description = categories::fromStored(host->dcode(cols.text(rs, PDF1)));
-                for (int i = 0; i < 4; ++i)
-                    e.fields[static_cast<std::size_t>(i)] =
-                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))));
-                e.notes = categories::fromStored(host->dcode(cols.text(rs, PDF6)));
-                e.category = categories::shownName(host->dcode(cols.text(rs, sCat)));
-                e.availability = availability;
-                read = e;
-            });
-        rs.close();
+        readVisibleRow(ctx, *host, db, key,
+                       [&](const store::Recordset& rs, const PdfColumns& cols, const QString& availability,
+                           const QString&) {
+                           EditableEntry e;
+                           e.description = categories::fromStored(host->dcode(cols.text(rs, PDF1)));
+                           for (int i = 0; i < 4; ++i)
+                               e.fields[static_cast<std::size_t>(i)] =
+                                   categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))));
+                           e.notes = categories::fromStored(host->dcode(cols.text(rs, PDF6)));
+                           e.category = categories::shownName(host->dcode(cols.text(rs, sCat)));
+                           e.availability = availability;
+                           read = e;
+                       });
         db.close();
         host.reset();
     });
