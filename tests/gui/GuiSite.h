@@ -4,10 +4,14 @@
 // written by the add-in's own InsertEntry through the fake console component.
 
 #include "TestPorts.h"
+#include "addin/MainWindow.h"
+#include "addin/StartupSequence.h"
 #include "entries/EntryStore.h"
+#include "entries/gui/EntryListPanel.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
+#include <QListWidget>
 #include <QtTest>
 
 namespace vk::test {
@@ -98,6 +102,31 @@ public:
         rs.close();
         db.close();
         return found;
+    }
+};
+
+// The main window of a site with the usual entries (and what prepare adds), after start-up, with the
+// start-up's messages forgotten; shown when asked.
+struct MainOnSite {
+    GuiSite site;
+    std::unique_ptr<addin::MainWindow> window;
+
+    explicit MainOnSite(const std::function<void(GuiSite&)>& prepare = {}, bool shown = false) {
+        site.addUsualEntries();
+        if (prepare)
+            prepare(site);
+        window = std::make_unique<addin::MainWindow>(site.st());
+        addin::StartupSequence(site.st(), *window).run();
+        if (shown)
+            window->show();
+        site.ports.messageBox.shown.clear();
+    }
+    QListWidget* list() { return window->listPanel().list(); }
+    QStringList items() { return window->listPanel().items(); }
+    void select(const QString& item) {
+        const auto found = list()->findItems(item, Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(item));
+        list()->setCurrentItem(found.first());
     }
 };
 

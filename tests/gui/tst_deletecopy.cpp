@@ -33,21 +33,9 @@ void fireTimer(QTimer& timer) {
 }
 
 // The main window of a site with the usual entries, after start-up, with BANK LOGIN chosen.
-struct Main {
-    test::GuiSite site;
-    std::unique_ptr<MainWindow> window;
-
-    explicit Main(std::function<void(test::GuiSite&)> prepare = {}) {
-        site.addUsualEntries();
-        if (prepare)
-            prepare(site);
-        window = std::make_unique<MainWindow>(site.st());
-        StartupSequence(site.st(), *window).run();
-        site.ports.messageBox.shown.clear();
-    }
+struct Main : test::MainOnSite {
+    using MainOnSite::MainOnSite;
     MainWindow& w() { return *window; }
-    QListWidget* list() { return window->listPanel().list(); }
-    QStringList items() { return window->listPanel().items(); }
     test::ScriptedMessageBox& box() { return site.ports.messageBox; }
     test::MemoryClipboard& clipboard() { return site.ports.clipboard; }
     void choose(const QString& category) {
@@ -56,11 +44,6 @@ struct Main {
         QVERIFY2(index >= 0, qPrintable(category));
         filter.setCurrentIndex(index);
         emit filter.activated(index);
-    }
-    void select(const QString& item) {
-        const auto found = list()->findItems(item, Qt::MatchExactly);
-        QVERIFY2(found.size() == 1, qPrintable(item));
-        list()->setCurrentItem(found.first());
     }
     // The key of a listed item.
     qint64 keyOf(const QString& item) {

@@ -27,30 +27,13 @@ namespace {
 using platform::Answer;
 
 // The main window of a site with the usual entries, after start-up, shown.
-struct Main {
-    test::GuiSite site;
-    std::unique_ptr<MainWindow> window;
-
-    explicit Main(std::function<void(test::GuiSite&)> prepare = {}) {
-        site.addUsualEntries();
-        if (prepare)
-            prepare(site);
-        window = std::make_unique<MainWindow>(site.st());
-        StartupSequence(site.st(), *window).run();
-        window->show();
-        site.ports.messageBox.shown.clear();
-    }
+struct Main : test::MainOnSite {
+    explicit Main(const std::function<void(test::GuiSite&)>& prepare = {}) : MainOnSite(prepare, true) {}
     QStringList shownTexts() const {
         QStringList out;
         for (const auto& s : site.ports.messageBox.shown)
             out.append(s.text);
         return out;
-    }
-    void select(const QString& item) {
-        QListWidget* list = window->listPanel().list();
-        const auto found = list->findItems(item, Qt::MatchExactly);
-        QVERIFY2(found.size() == 1, qPrintable(item));
-        list->setCurrentItem(found.first());
     }
     // Opens the editor with the button of that name and runs body against it; returns the dialog's result.
     int open(QLatin1StringView buttonName, std::function<void(EntryEditor&)> body) {

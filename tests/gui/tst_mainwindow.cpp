@@ -32,21 +32,9 @@ namespace n = entries::names::frmMain;
 namespace {
 
 // The main window of a site with the usual entries, after start-up.
-struct Main {
-    test::GuiSite site;
-    std::unique_ptr<MainWindow> window;
-
-    explicit Main(std::function<void(test::GuiSite&)> prepare = {}) {
-        site.addUsualEntries();
-        if (prepare)
-            prepare(site);
-        window = std::make_unique<MainWindow>(site.st());
-        StartupSequence(site.st(), *window).run();
-        site.ports.messageBox.shown.clear();
-    }
+struct Main : test::MainOnSite {
+    using MainOnSite::MainOnSite;
     MainWindow& w() { return *window; }
-    QListWidget* list() { return window->listPanel().list(); }
-    QStringList items() { return window->listPanel().items(); }
     entries::DetailsPanel& details() { return window->details(); }
     QLabel* label(const QString& name) { return test::child<QLabel>(*window, name); }
     QWidget* control(const QString& name) { return test::child<QWidget>(*window, name); }
@@ -56,11 +44,6 @@ struct Main {
         QVERIFY2(index >= 0, qPrintable(category));
         filter.setCurrentIndex(index);
         emit filter.activated(index);
-    }
-    void select(const QString& item) {
-        const auto found = list()->findItems(item, Qt::MatchExactly);
-        QVERIFY2(found.size() == 1, qPrintable(item));
-        list()->setCurrentItem(found.first());
     }
     int px(int twips, bool vertical = false) {
         const auto m = site.ports.screen.m;
