@@ -55,6 +55,7 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("Action"), QStringLiteral("Notify"), QStringLiteral("Priority")});
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
