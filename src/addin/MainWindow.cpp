@@ -4,6 +4,7 @@
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
+#include "alerts/gui/ReminderButton.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
@@ -120,6 +121,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
     wireDeletionAndCopy();
+    wireReminders();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -335,6 +337,14 @@ void MainWindow::wireDeletionAndCopy() {
     connect(button(n::Command1), &QPushButton::clicked, m_copy, &entries::EntryCopy::copyEntry);
 
     m_changeAccount->installEventFilter(this);
+}
+
+void MainWindow::wireReminders() {
+    auto* heading = m_work->findChild<QLabel*>(n::Label2, Qt::FindDirectChildrenOnly);
+    Q_ASSERT(heading);
+    if (heading)
+        new alerts::ReminderButton(
+            m_state.store, [this] { return m_list->currentText(); }, *heading, m_work);
 }
 
 void MainWindow::zoomChangeAccount() {

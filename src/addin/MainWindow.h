@@ -99,6 +99,8 @@ private:
     void wireDeletionAndCopy();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
+    // The reminder button (Command5) beside the list's heading.
+    void wireReminders();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;

@@ -31,12 +31,18 @@ public:
                           QStringLiteral("Not a valid code"));
         return QString::fromUtf8(QByteArray::fromHex(code.mid(1).toLatin1()));
     }
-    void DetUser(const QString&, const QString&, const QString&, const QString&) override {
+    void DetUser(const QString& name, const QString& email, const QString& title,
+                 const QString& number) override {
         check(QStringLiteral("DetUser"));
+        m_log->users.append(QStringList{name, email, title, number}.join(QLatin1Char('|')));
     }
-    void RemCreate(const QString&, const QString&, const QString&, const QString&, const QString&, int,
-                   const QString&, const QString&, const QString&, const QString&) override {
+    void RemCreate(const QString& userDbFolder, const QString& accountName, const QString& today,
+                   const QString& due, const QString& empty, int calendarMode, const QString& progId,
+                   const QString& description, const QString& accountNumber,
+                   const QString& alertReminderPath) override {
         check(QStringLiteral("RemCreate"));
+        m_log->reminders.append({userDbFolder, accountName, today, due, empty, calendarMode, progId,
+                                 description, accountNumber, alertReminderPath});
     }
     void CAlert(const QString& alertReminderPath, const QString& userDbFolder, const QString& accountNumber,
                 const QString& accountName, const QString& sender, const QString& notify, const QString& due,

@@ -218,6 +218,20 @@ struct AlertCall {
     QString item;
 };
 
+// One RemCreate call, its ten arguments in order.
+struct ReminderCall {
+    QString userDbFolder;
+    QString accountName;
+    QString today;
+    QString due;
+    QString empty;
+    int calendarMode = -1;
+    QString progId;
+    QString description;
+    QString accountNumber;
+    QString alertReminderPath;
+};
+
 // An in-process console component: a reversible encoding without apostrophes, a log kept in memory,
 // and a switch to make a chosen call fail.
 struct FakeHostLog {
@@ -226,6 +240,8 @@ struct FakeHostLog {
     int encodeCalls = 0;
     int decodeCalls = 0;
     QList<AlertCall> alerts;                         // the CAlert calls that returned normally
+    QStringList users;                               // DetUser: "name|email|title|number"
+    QList<ReminderCall> reminders;                   // the RemCreate calls that returned normally
     std::function<void(const QString& call)> failOn; // may throw
 };
 

@@ -1,0 +1,60 @@
+#include "alerts/Reminders.h"
+
+#include "alerts/AlertStore.h"
+#include "automation/ComponentRegistry.h"
+#include "platform/DatePicture.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace vk::alerts {
+
+namespace {
+
+QString monthFirst(const QDate& date) {
+    return platform::formatDatePicture(QStringLiteral("MM/dd/yyyy"), QDateTime(date, QTime(0, 0)));
+}
+
+} // namespace
+
+ReminderRefusal reminderRefusal(const automation::HostContext& console, const QString& selectedText) {
+    if (selectedText.trimmed().isEmpty())
+        return ReminderRefusal::NothingSelected;
+    if (console.flags.remindersDisabled() != 0)
+        return ReminderRefusal::Disabled;
+    if (console.user.userRole() == QStringLiteral("0") && console.flags.readOnlyReminders() != 1)
+        return ReminderRefusal::NotAllowed;
+    return ReminderRefusal::None;
+}
+
+bool CreateReminder(store::StoreContext& ctx, const QString& description) {
+    const automation::HostContext& console = ctx.console;
+    std::unique_ptr<automation::HostComponent> host;
+    try {
+        host = ctx.components.createHost();
+    } catch (...) {
+        return false;
+    }
+    try {
+        host->setDTFormat(console.flags.dateFormat());
+    } catch (...) {
+    }
+    try {
+        host->DetUser(console.user.accountName(), console.user.emailAddress(), console.user.accountTitle(),
+                      console.user.accountNumber());
+    } catch (...) {
+    }
+    try {
+        const QDate today = ctx.clock.now().date();
+        const QDate due = today.addDays(reminderDays(console.flags.reminderDays()));
+        host->RemCreate(console.paths.hostUserDbFolder(), console.user.accountName(), monthFirst(today),
+                        monthFirst(due), QString(), console.flags.calendarMode(), AlertProgId,
+                        description.trimmed(), console.user.accountNumber(),
+                        console.paths.alertReminderPath());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace vk::alerts
