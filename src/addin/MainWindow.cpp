@@ -1,5 +1,6 @@
 #include "addin/MainWindow.h"
 
+#include "addin/ClsMain.h"
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
@@ -15,6 +16,8 @@
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
+#include "reports/gui/PrintDevice.h"
+#include "reports/gui/PrintFlow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -120,6 +123,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
     wireDeletionAndCopy();
+    wirePrinting();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -335,6 +339,19 @@ void MainWindow::wireDeletionAndCopy() {
     connect(button(n::Command1), &QPushButton::clicked, m_copy, &entries::EntryCopy::copyEntry);
 
     m_changeAccount->installEventFilter(this);
+}
+
+void MainWindow::wirePrinting() {
+    const ProductInfo product = ProductInfo::current();
+    reports::ProductTexts texts;
+    texts.version = QStringLiteral("%1.%2.%3").arg(product.major).arg(product.minor).arg(product.revision);
+    texts.copyright = LegalCopyright;
+    m_printers = std::make_unique<reports::SystemPrinters>();
+    m_printing = new reports::PrintFlow({m_state.store, m_state.selected, m_state.reportOptions,
+                                         m_state.ports.modal, m_state.ports.files, this, button(n::Command4),
+                                         [this] { return m_list->currentText(); }, texts},
+                                        *m_printers, this);
+    connect(button(n::Command4), &QPushButton::clicked, m_printing, &reports::PrintFlow::printRequested);
 }
 
 void MainWindow::zoomChangeAccount() {
