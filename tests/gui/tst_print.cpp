@@ -102,6 +102,8 @@ private slots:
     void printedPageHoldsTheEntry();
     void markupPrintsAsText();
     void printToPdf();
+    void pdfHeaderPicture_data();
+    void pdfHeaderPicture();
     void pdfDeclined_data();
     void pdfDeclined();
     void failedPrintLeavesNothing();
@@ -283,6 +285,45 @@ void TestPrint::printToPdf() {
     QCOMPARE(filesIn(s.site.folder()), programBefore);
     QCOMPARE(filesIn(m_temp.path()), QStringList());
     QCOMPARE(filesIn(qEnvironmentVariable("XDG_RUNTIME_DIR")).filter(QStringLiteral("htm")), QStringList());
+}
+
+// The header picture reaches the PDF: the standard one from the program folder, or the own one from its
+// path (an apostrophe and blanks in it included); a missing picture leaves the rest of the page intact.
+void TestPrint::pdfHeaderPicture_data() {
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("pictureName"); // in a temporary folder; empty: none is made
+    QTest::addColumn<int>("width");           // of the picture in the PDF; 0: none of ours
+    QTest::newRow("standard") << false << "" << QImage(QStringLiteral(VK_REPORT_DIR "/vkm.jpg")).width();
+    QTest::newRow("own") << true << "o'brien head.JPG" << 333;
+    QTest::newRow("own, missing") << true << "" << 0;
+}
+
+void TestPrint::pdfHeaderPicture() {
+    QFETCH(bool, own);
+    QFETCH(QString, pictureName);
+    QFETCH(int, width);
+    QTemporaryDir pictures;
+    QString picture = pictures.filePath(QStringLiteral("gone.jpg"));
+    if (!pictureName.isEmpty()) {
+        picture = pictures.filePath(pictureName);
+        QImage image(333, 77, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(picture, "JPG"));
+    }
+    PrintSite s;
+    s.site.st().reportOptions = reports::ReportOptions{own, own ? picture : QString()};
+    s.printers.installed = false;
+    QTemporaryDir out;
+    s.answerWarning(Qt::Key_Return);
+    s.box().answers = {Answer::Yes, Answer::Ok};
+    s.site.ports.files.answers = {out.filePath(QStringLiteral("entry.pdf"))};
+    QTest::mouseClick(s.printButton(), Qt::LeftButton);
+    QFile pdf(out.filePath(QStringLiteral("entry.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    for (int w : {333, QImage(QStringLiteral(VK_REPORT_DIR "/vkm.jpg")).width()})
+        QCOMPARE(bytes.contains("/Width " + QByteArray::number(w) + '\n'), w == width);
+    QVERIFY(pdfText(pdf.fileName()).contains(QStringLiteral("s3cret")));
 }
 
 // Declining the PDF, cancelling its file dialog or naming an unwritable place leaves no file.

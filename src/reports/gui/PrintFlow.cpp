@@ -61,7 +61,11 @@ Failure fileFailure(const QString& what, const QString& detail) {
 
 std::unique_ptr<QTextDocument> pageDocument(const QString& html, const QString& programFolder) {
     auto page = std::make_unique<QTextDocument>();
-    page->setBaseUrl(QUrl::fromLocalFile(programFolder + QLatin1Char('/')));
+    const QUrl folder = QUrl::fromLocalFile(programFolder + QLatin1Char('/'));
+    page->setBaseUrl(folder);
+    // Printing lays out a copy of the document, which resolves its pictures against the document's own
+    // address rather than the base: both must name the program's folder.
+    page->setMetaInformation(QTextDocument::DocumentUrl, folder.toString());
     page->setHtml(html);
     return page;
 }
