@@ -1,6 +1,7 @@
 #include "reports/gui/ImageViewer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,9 @@ ImageViewer::ImageViewer(platform::Ports ports, const QString& role, const QStri
 
     m_menus = new QMenuBar(this);
     m_menus->setNativeMenuBar(false);
+    // The menus keep the desktop's colours; only the picture's surroundings are green.
+    m_menus->setAutoFillBackground(true);
+    m_menus->setPalette(QApplication::palette(m_menus));
     auto add = [this](QMenu* menu, const QString& name, const QString& text, void (ImageViewer::*slot)()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
