@@ -102,6 +102,7 @@ private slots:
     void printedPageHoldsTheEntry();
     void markupPrintsAsText();
     void printToPdf();
+    void pdfReplacesAReadableFile();
     void pdfHeaderPicture_data();
     void pdfHeaderPicture();
     void pdfDeclined_data();
@@ -285,6 +286,29 @@ void TestPrint::printToPdf() {
     QCOMPARE(filesIn(s.site.folder()), programBefore);
     QCOMPARE(filesIn(m_temp.path()), QStringList());
     QCOMPARE(filesIn(qEnvironmentVariable("XDG_RUNTIME_DIR")).filter(QStringLiteral("htm")), QStringList());
+}
+
+// A file chosen to be replaced that others could read is replaced by one only its owner may read.
+void TestPrint::pdfReplacesAReadableFile() {
+    PrintSite s;
+    s.printers.installed = false;
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("Entry.PDF"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther));
+    s.answerWarning(Qt::Key_Return);
+    s.box().answers = {Answer::Yes, Answer::Ok};
+    s.site.ports.files.answers = {path};
+    QTest::mouseClick(s.printButton(), Qt::LeftButton);
+    QCOMPARE(filesIn(out.path()), QStringList{QStringLiteral("Entry.PDF")});
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    QVERIFY(pdfText(path).contains(QStringLiteral("s3cret")));
 }
 
 // The header picture reaches the PDF: the standard one from the program folder, or the own one from its
