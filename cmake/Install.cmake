@@ -16,6 +16,8 @@ install(TARGETS vorakeep zuvo RUNTIME DESTINATION ${VK_INSTALL_PROGRAM_DIR})
 install(TARGETS zuvolib gearwright LIBRARY DESTINATION ${VK_INSTALL_PROGRAM_DIR}/plugins)
 install(FILES ${VK_BIN_DIR}/zvkfpth.mdb ${VK_BIN_DIR}/zvkdfsc.mdb ${VK_BIN_DIR}/zqvksec.mdb
         DESTINATION ${VK_INSTALL_PROGRAM_DIR})
+# The printout's template and standard header picture, read from the program folder.
+install(FILES ${VK_BIN_DIR}/tblpnt.htm ${VK_BIN_DIR}/vkm.jpg DESTINATION ${VK_INSTALL_PROGRAM_DIR})
 # `zuvo site create` copies the guides from here into a site; the add-in opens them there.
 install(FILES ${VK_HELP_DOCUMENTS} DESTINATION ${VK_INSTALL_PROGRAM_DIR}/helpVK)
 # A second copy for readers: minimal Debian systems leave /usr/share/doc out, so the program folder must

@@ -9,6 +9,8 @@ packages=(
   xvfb xauth dbus dbus-x11
   fonts-dejavu-core fonts-liberation
   dpkg-dev desktop-file-utils
+  # Qt's JPEG and GIF image plugins (report header pictures); pdftotext for the print tests.
+  libqt6gui6 poppler-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/ObservedMessageBox.h"
 #include "platform/Ports.h"
 #include "platform/SecretClipboard.h"
+#include "reports/ReportOptions.h"
 #include "store/Locations.h"
 #include "store/StoreContext.h"
 
@@ -48,6 +49,9 @@ struct AddinState {
     admin::AdminOptions options;
     bool bypassConfirm = false;
     entries::SelectedEntry selected;
+    // The printout's header picture, and the picture path the image viewer works on.
+    reports::ReportOptions reportOptions;
+    QString reportImagePath;
     // Every copy of an entry's values goes here: marked as a secret and taken off again.
     platform::SecretClipboard clipboard{ports.clipboard};
 };

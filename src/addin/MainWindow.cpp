@@ -1,5 +1,6 @@
 #include "addin/MainWindow.h"
 
+#include "addin/ClsMain.h"
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
@@ -16,6 +17,8 @@
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
+#include "reports/gui/PrintDevice.h"
+#include "reports/gui/PrintFlow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -122,6 +125,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     m_logo->installEventFilter(this);
     wireDeletionAndCopy();
     wireReminders();
+    wirePrinting();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -345,6 +349,19 @@ void MainWindow::wireReminders() {
     if (heading)
         new alerts::ReminderButton(
             m_state.store, [this] { return m_list->currentText(); }, *heading, m_work);
+}
+
+void MainWindow::wirePrinting() {
+    const ProductInfo product = ProductInfo::current();
+    reports::ProductTexts texts;
+    texts.version = QStringLiteral("%1.%2.%3").arg(product.major).arg(product.minor).arg(product.revision);
+    texts.copyright = LegalCopyright;
+    m_printers = std::make_unique<reports::SystemPrinters>();
+    m_printing = new reports::PrintFlow({m_state.store, m_state.selected, m_state.reportOptions,
+                                         m_state.ports.modal, m_state.ports.files, this, button(n::Command4),
+                                         [this] { return m_list->currentText(); }, texts},
+                                        *m_printers, this);
+    connect(button(n::Command4), &QPushButton::clicked, m_printing, &reports::PrintFlow::printRequested);
 }
 
 void MainWindow::zoomChangeAccount() {

@@ -33,6 +33,11 @@ class MainLayoutApplier;
 struct EditorSetup;
 } // namespace vk::entries
 
+namespace vk::reports {
+class PrintDevice;
+class PrintFlow;
+} // namespace vk::reports
+
 namespace vk::addin {
 
 class UnlockPage;
@@ -97,6 +102,8 @@ private:
     void refreshAfterSave(const QString& text, std::optional<qint64> key);
     // Deletion (Command8, the Delete key) and copying (the copy pictures, Command1).
     void wireDeletionAndCopy();
+    // Printing (Command4): the warning, the page and the print; the system's printers by default.
+    void wirePrinting();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
     // The reminder button (Command5) beside the list's heading.
@@ -130,6 +137,8 @@ private:
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
+    std::unique_ptr<reports::PrintDevice> m_printers;
+    reports::PrintFlow* m_printing = nullptr;
 };
 
 } // namespace vk::addin

@@ -251,6 +251,7 @@ void StartupSequence::reloadLocationsAndOptions() {
     m_state.locations = store::LoadDatabaseLocations(m_state.store);
     m_window.setAdminButtonVisible(admin::isAdministrator(m_state.console.user.userRole()));
     admin::LoadAdminOptions(m_state.store, m_state.options, m_state.bypassConfirm);
+    reports::LoadReportOptions(m_state.store, m_state.reportOptions);
 }
 
 void StartupSequence::restoreDisplaySetting() {

@@ -54,7 +54,7 @@ for f in vorakeep zuvo vorakeep-desktop; do
     [ -x "$program_dir/$f" ] || fail "no program $program_dir/$f"
 done
 for f in plugins/libzuvolib.so plugins/libgearwright.so zvkfpth.mdb zvkdfsc.mdb zqvksec.mdb \
-    helpVK/vkhelp.pdf helpVK/vkhelpadmin.pdf; do
+    helpVK/vkhelp.pdf helpVK/vkhelpadmin.pdf tblpnt.htm vkm.jpg; do
     [ -s "$program_dir/$f" ] || fail "no $f in the program folder"
 done
 for f in share/doc/vorakeep/vkhelp.pdf share/doc/vorakeep/vkhelpadmin.pdf \
