@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 
@@ -99,6 +101,9 @@ private:
     void wireDeletionAndCopy();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
+    // The attachments button (Command13), the details view's equipment button (Command49) and the entry
+    // editor's equipment picker and view.
+    void wireAttachmentsAndEquipment();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -128,6 +133,8 @@ private:
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
+    std::function<void(QLineEdit& field1)> m_selectEquipment;
+    std::function<void(const QString& equipmentId)> m_viewEquipment;
 };
 
 } // namespace vk::addin
