@@ -117,15 +117,19 @@ private slots:
     }
 
     void eqViewOpensTheViewAndReturns() {
-        // The console points the add-in at its site and signs a regular account in.
+        // The console points the add-in at its site (its folders, then the override) and signs a regular
+        // account in.
         QCOMPARE(
             zuvo({QStringLiteral("call"), QStringLiteral("SetOverride"), m_site, QStringLiteral("$583917")}),
             std::optional<QString>(QString()));
+        const QString log = m_site + QStringLiteral("/log");
+        QVERIFY(zuvo({QStringLiteral("call"), QStringLiteral("R_PATH"), QString(), m_site, QString(), log, m_site,
+                      m_site, m_site, m_site}));
         QStringList user{QStringLiteral("call"), QStringLiteral("R_USER"), QStringLiteral("1001"),
                          QStringLiteral("jsmith")};
         for (int item = 3; item <= 13; ++item)
             user << QString();
-        user << QStringLiteral("1");
+        user << QStringLiteral("1") << QStringLiteral("03/14/2015") << QString() << QString(); // role, 15 to 17
         QVERIFY(zuvo(user));
         m_addinPid = bus().interface()->servicePid(Service).value();
         QVERIFY(processExists(m_addinPid));
@@ -150,7 +154,8 @@ private slots:
                 p.waitForFinished(10000);
                 return QString::fromLocal8Bit(p.readAllStandardOutput());
             };
-            QTRY_VERIFY_WITH_TIMEOUT(titles().contains(QStringLiteral("\"Associated Passwords\"")), 15000);
+            QTRY_VERIFY2_WITH_TIMEOUT(titles().contains(QStringLiteral("\"Associated Passwords\"")),
+                                      qPrintable(titles()), 15000);
         }
 
         // Without its bus the add-in stays while a window of its is open: the view is one.
