@@ -123,13 +123,14 @@ private slots:
             zuvo({QStringLiteral("call"), QStringLiteral("SetOverride"), m_site, QStringLiteral("$583917")}),
             std::optional<QString>(QString()));
         const QString log = m_site + QStringLiteral("/log");
-        QVERIFY(zuvo({QStringLiteral("call"), QStringLiteral("R_PATH"), QString(), m_site, QString(), log, m_site,
-                      m_site, m_site, m_site}));
+        QVERIFY(zuvo({QStringLiteral("call"), QStringLiteral("R_PATH"), QString(), m_site, QString(), log,
+                      m_site, m_site, m_site, m_site}));
         QStringList user{QStringLiteral("call"), QStringLiteral("R_USER"), QStringLiteral("1001"),
                          QStringLiteral("jsmith")};
         for (int item = 3; item <= 13; ++item)
             user << QString();
-        user << QStringLiteral("1") << QStringLiteral("03/14/2015") << QString() << QString(); // role, 15 to 17
+        user << QStringLiteral("1") << QStringLiteral("03/14/2015") << QString()
+             << QString(); // role, 15 to 17
         QVERIFY(zuvo(user));
         m_addinPid = bus().interface()->servicePid(Service).value();
         QVERIFY(processExists(m_addinPid));
