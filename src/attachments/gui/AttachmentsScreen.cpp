@@ -18,6 +18,7 @@ namespace vk::attachments {
 namespace {
 
 enum Role { NameRole = Qt::UserRole + 1, PathRole, IconRole };
+constexpr int LogoHeight = 44;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& picture, const QString& tooltip) {
     auto* b = new QPushButton(parent);
@@ -124,7 +125,8 @@ void AttachmentsScreen::makeViewOnly() {
 }
 
 void AttachmentsScreen::setLogo(const QPixmap& logo) {
-    m_logo->setPixmap(logo);
+    if (!logo.isNull())
+        m_logo->setPixmap(logo.scaledToHeight(LogoHeight, Qt::SmoothTransformation));
 }
 
 QList<Attachment> AttachmentsScreen::listed() const {
@@ -149,7 +151,7 @@ void AttachmentsScreen::append(const Attachment& a) {
 
 void AttachmentsScreen::add() {
     const QString chosen = m_ports.files.openFile(this, QStringLiteral("Select File to Attach:"), QString(),
-                                                  QStringLiteral("*.*"));
+                                                  QStringLiteral("All files (*)"));
     if (chosen.trimmed().isEmpty() || chosen.trimmed() == QLatin1String("*.*"))
         return;
     QStringList names;

@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -230,6 +232,9 @@ void AssociatedView::showFor(const QString& id) {
     const bool any = m_list->count() > 0;
     setDetailsShown(any);
     m_attachments->setVisible(any);
+    // Centred: the view has no owner window in the process eqView starts.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && !isVisible())
+        move(screen->availableGeometry().center() - rect().center());
     show();
     // Brought in front of the console's windows.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);

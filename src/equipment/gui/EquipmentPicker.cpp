@@ -88,7 +88,8 @@ void EquipmentPicker::fill(const QString& equipmentFolder) {
 }
 
 void EquipmentPicker::setLogo(const QPixmap& logo) {
-    m_logo->setPixmap(logo);
+    if (!logo.isNull())
+        m_logo->setPixmap(logo.scaledToHeight(40, Qt::SmoothTransformation));
 }
 
 QString EquipmentPicker::selectedId() const {
