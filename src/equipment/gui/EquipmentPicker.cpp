@@ -55,7 +55,7 @@ EquipmentPicker::EquipmentPicker(store::StoreContext& ctx, platform::MessageBox&
     }
 
     auto* top = new QHBoxLayout;
-    top->addWidget(caption, 1, Qt::AlignBottom);
+    top->addStretch();
     top->addWidget(m_logo);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_count);
@@ -64,6 +64,7 @@ EquipmentPicker::EquipmentPicker(store::StoreContext& ctx, platform::MessageBox&
     bottom->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(caption);
     layout->addWidget(m_list, 1);
     layout->addLayout(bottom);
     setFixedSize(420, 360);
