@@ -32,7 +32,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& picture, c
 }
 
 QIcon fileIcon(const QString& path, Icon icon) {
-    static const QFileIconProvider provider;
+    const QFileIconProvider provider;
     const QFileInfo info(path);
     if (info.exists())
         return provider.icon(info);

@@ -62,7 +62,6 @@ AssociatedView::AssociatedView(store::StoreContext& ctx, platform::Ports ports,
       m_clipboard(clipboard) {
     setObjectName(QStringLiteral("frmEquipLink"));
     setWindowTitle(QStringLiteral("Associated Passwords"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     build();
 }
 
@@ -245,7 +244,10 @@ void AssociatedView::showFor(const QString& id) {
     activateWindow();
     if (any) {
         m_list->setFocus();
-        m_list->setCurrentRow(0);
+        {
+            const QSignalBlocker quiet(m_list);
+            m_list->setCurrentRow(0);
+        }
         showSelected();
     }
 }
