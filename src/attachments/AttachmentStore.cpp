@@ -123,7 +123,7 @@ bool HasAttachments(store::StoreContext& ctx, qint64 key) {
 }
 
 QString networkPath(const QString& path, const QList<platform::NetworkDrive>& mounts) {
-    const QString p = path.trimmed();
+    QString p = path.trimmed();
     const platform::NetworkDrive* best = nullptr;
     for (const platform::NetworkDrive& m : mounts)
         if (holds(m.localFolder, p) && (!best || m.localFolder.size() > best->localFolder.size()))

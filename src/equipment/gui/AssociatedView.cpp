@@ -141,9 +141,9 @@ void AssociatedView::build() {
             m_fields[at]->setReadOnly(true);
             grid->addWidget(m_fields[at], 2 * i + 1, 0);
             // Enter moves on to the next box.
-            connect(m_fields[at], &QLineEdit::returnPressed, this, [this, i] {
+            connect(m_fields[at], &QLineEdit::returnPressed, this, [this, i, at] {
                 if (i < 3)
-                    m_fields[static_cast<std::size_t>(i + 1)]->setFocus();
+                    m_fields[at + 1]->setFocus();
                 else
                     m_notes->setFocus();
             });
