@@ -40,6 +40,8 @@ void addTiedEntries(test::SiteFixture& f) {
              QStringLiteral("jsmith"));
     addEntry(f, QStringLiteral("Admin boiler root"), QStringLiteral("BLR-3"), true, QStringLiteral("ADMIN"));
     addEntry(f, QStringLiteral("Pump panel"), QStringLiteral("PUMP-101"), false, QStringLiteral("jsmith"));
+    // A private entry whose owner is blank: no account owns it, not even "nobody signed in".
+    addEntry(f, QStringLiteral("Ownerless boiler login"), QStringLiteral("BLR-3"), true, QString());
     // Field 1 holds the ID, whatever the category.
     addEntry(f, QStringLiteral("Boiler vendor site"), QStringLiteral("BLR-3"), false,
              QStringLiteral("jsmith"), QStringLiteral("WEB SITE"));
