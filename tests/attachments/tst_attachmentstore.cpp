@@ -174,6 +174,24 @@ private slots:
         QCOMPARE(attachments::networkPath(path, platform::MountTableDrives::parseAll(table)), stored);
     }
 
+    void mountTableFileGivesEveryMountPoint() {
+        QTemporaryDir dir;
+        QFile table(dir.filePath(QStringLiteral("mounts")));
+        QVERIFY(table.open(QIODevice::WriteOnly));
+        table.write("/dev/sda1 / ext4 rw 0 0\n//files/vault /mnt/vault cifs rw 0 0\n"
+                    "tmpfs /mnt/vault/cache tmpfs rw 0 0\n");
+        table.close();
+        const platform::MountTableDrives drives(table.fileName());
+        const QList<platform::NetworkDrive> all = drives.mountPoints();
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[2].localFolder, QStringLiteral("/mnt/vault/cache"));
+        QVERIFY(all[2].remoteName.isEmpty());
+        QCOMPARE(drives.connected().size(), 1); // the network ones only, as before
+        QCOMPARE(attachments::networkPath(QStringLiteral("/mnt/vault/cache/x"), all),
+                 QStringLiteral("/mnt/vault/cache/x"));
+        QVERIFY(platform::MountTableDrives(dir.filePath(QStringLiteral("none"))).mountPoints().isEmpty());
+    }
+
     void networkListAloneStillResolves() {
         // A port that knows only the network mounts (the ports' default) still names shares.
         const QList<platform::NetworkDrive> shares{
