@@ -66,15 +66,18 @@ quint8 GearwrightComponent::iView(const QString& equipmentId) {
 
     QString id, description;
     bool found = false;
+    QList<QPair<QString, QString>> items;
     {
         vk::store::Database db(engine(), vk::store::joinPath(folder, vk::store::EquipmentDbFile));
         auto rs = db.openRecordset(QStringLiteral("Select * from Equip"));
         for (; !rs.eof(); rs.moveNext()) {
-            if (comparable(rs.field(QStringLiteral("e_ID")).toString()) == wanted) {
-                id = rs.field(QStringLiteral("e_ID")).toString().trimmed();
-                description = rs.field(QStringLiteral("e_Desc")).toString();
+            const QString rowId = rs.field(QStringLiteral("e_ID")).toString();
+            const QString rowDescription = rs.field(QStringLiteral("e_Desc")).toString();
+            items.append({rowId, rowDescription});
+            if (!found && comparable(rowId) == wanted) {
+                id = rowId.trimmed();
+                description = rowDescription;
                 found = true;
-                break;
             }
         }
         rs.close();
@@ -84,7 +87,7 @@ quint8 GearwrightComponent::iView(const QString& equipmentId) {
         return 0;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw vk::Failure(Source, NoWindows, QStringLiteral("This process shows no windows"));
-    auto* window = new ItemWindow(id, description);
+    auto* window = new ItemWindow(id, description, folder, items);
     window->show();
     window->raise();
     window->activateWindow();

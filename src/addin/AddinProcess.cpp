@@ -4,6 +4,7 @@
 #include "addin/LogoScreen.h"
 #include "addin/MainWindow.h"
 #include "addin/StartupSequence.h"
+#include "equipment/gui/AssociatedView.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -45,6 +46,14 @@ LogoScreen& AddinProcess::logoScreen() {
 
 void AddinProcess::enableMainWindow() {
     m_mainWindowEnabled = true;
+    setAssociatedPasswordsScreen([this](const QString& id) {
+        // Opened once the console's call has returned, as start-up is: the call does not wait on the
+        // databases, nor on a message box the opening may show.
+        QTimer::singleShot(0, this, [this, id] {
+            equipment::ShowAssociatedPasswords(m_associated, m_state.store, m_state.ports, m_state.clipboard,
+                                               id);
+        });
+    });
     setStartupSequence([this] {
         if (m_sequence)
             m_sequence->run();
@@ -82,10 +91,11 @@ void AddinProcess::watchBus() {
     if (!m_bus || m_bus->isConnected())
         return;
     // Nobody can reach clsMain any more. A window the user works in keeps the process; its own exit
-    // paths end it.
+    // paths end it. Without a display (the offscreen platform) no window is one a user can work in.
+    const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");
     const auto windows = QApplication::topLevelWidgets();
     for (const QWidget* w : windows) {
-        if (w->isVisible())
+        if (onScreen && w->isVisible())
             return;
     }
     m_busWatch.stop();

@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+namespace vk::equipment {
+class AssociatedView;
+}
+
 namespace vk::addin {
 
 class ClsMainObject;
@@ -45,8 +49,9 @@ public:
         m_associatedPasswords = std::move(open);
     }
 
-    // Lets M_Execute open the main window: frmMain is created when the console first arms the start-up
-    // timer, and every tick runs the start-up sequence on that one window.
+    // Lets M_Execute open the main window, and eqView the associated passwords view: frmMain is created when
+    // the console first arms the start-up timer, and every tick runs the start-up sequence on that one
+    // window.
     void enableMainWindow();
     MainWindow* mainWindow() const { return m_window.get(); }
     StartupSequence* startupSequence() const { return m_sequence.get(); }
@@ -75,6 +80,7 @@ private:
     bool m_mainWindowEnabled = false;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<StartupSequence> m_sequence; // works on m_window: destroyed first
+    std::unique_ptr<equipment::AssociatedView> m_associated;
 };
 
 } // namespace vk::addin

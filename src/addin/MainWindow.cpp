@@ -6,6 +6,7 @@
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
 #include "alerts/gui/ReminderButton.h"
+#include "attachments/gui/AttachmentsScreen.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
@@ -17,6 +18,7 @@
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
+#include "equipment/gui/EquipmentPicker.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -126,6 +129,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireDeletionAndCopy();
     wireReminders();
     wirePrinting();
+    wireAttachmentsAndEquipment();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -416,6 +420,8 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
     setup.bypassConfirm = m_state.bypassConfirm;
     entries::EditorHooks hooks;
     hooks.refresh = [this](const QString& text, std::optional<qint64> key) { refreshAfterSave(text, key); };
+    hooks.selectEquipment = m_selectEquipment;
+    hooks.viewEquipment = m_viewEquipment;
     entries::EntryEditor editor(m_state.store, std::move(setup), std::move(hooks), this);
     m_state.ports.modal.run(editor);
 }
@@ -445,6 +451,36 @@ void MainWindow::shutDown() {
     if (m_shell)
         m_shell->removeTrayIcon();
     m_state.ports.process.end(0);
+}
+
+void MainWindow::wireAttachmentsAndEquipment() {
+    connect(button(n::Command13), &QPushButton::clicked, this, [this] {
+        if (m_list->currentText().trimmed().isEmpty())
+            return;
+        // The entry the list names, by the key its item carries.
+        const std::optional<qint64> key = m_list->currentKey();
+        if (!key)
+            return;
+        attachments::AttachmentsScreen screen(m_state.store, m_state.ports, *key, this);
+        screen.load();
+        screen.applyRights(attachments::rightsFor(m_state.console.user.userRole(), m_state.options.RegAddCopy,
+                                                  m_state.options.RegDelete));
+        screen.setLogo(logo());
+        m_state.ports.modal.run(screen);
+        if (screen.saved())
+            button(n::Command13)
+                ->setIcon(pictures::icon(screen.savedAny() ? QStringLiteral("attachments")
+                                                           : QStringLiteral("attachments-none")));
+    });
+    m_viewEquipment = [this](const QString& id) {
+        equipment::ShowEquipmentDetails(m_state.store, m_state.messageBox, id, equipment::IdSource::Field);
+    };
+    m_selectEquipment = [this](QLineEdit& field1) {
+        equipment::SelectEquipment(m_state.store, m_state.ports, m_state.equipmentFolder, field1, logo(),
+                                   field1.window());
+    };
+    connect(m_details->equipmentButton(), &QPushButton::clicked, this,
+            [this] { m_viewEquipment(m_details->field(0)->text()); });
 }
 
 } // namespace vk::addin

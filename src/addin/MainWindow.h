@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStackedLayout;
 
@@ -108,6 +110,9 @@ private:
     void zoomChangeAccount();
     // The reminder button (Command5) beside the list's heading.
     void wireReminders();
+    // The attachments button (Command13), the details view's equipment button (Command49) and the entry
+    // editor's equipment picker and view.
+    void wireAttachmentsAndEquipment();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -139,6 +144,8 @@ private:
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
     std::unique_ptr<reports::PrintDevice> m_printers;
     reports::PrintFlow* m_printing = nullptr;
+    std::function<void(QLineEdit& field1)> m_selectEquipment;
+    std::function<void(const QString& equipmentId)> m_viewEquipment;
 };
 
 } // namespace vk::addin

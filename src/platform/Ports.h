@@ -103,6 +103,9 @@ class NetworkDrives {
 public:
     virtual ~NetworkDrives() = default;
     virtual QList<NetworkDrive> connected() const = 0;
+    // Every mount point, local ones with an empty remote name, so that a path inside a local file
+    // system mounted within a network one is seen as local.
+    virtual QList<NetworkDrive> mountPoints() const { return connected(); }
 };
 
 class Clock {

@@ -218,7 +218,20 @@ QList<NetworkDrive> MountTableDrives::connected() const {
     return parse(QString::fromUtf8(f.readAll()));
 }
 
+QList<NetworkDrive> MountTableDrives::mountPoints() const {
+    QFile f(m_file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return parseAll(QString::fromUtf8(f.readAll()));
+}
+
 QList<NetworkDrive> MountTableDrives::parse(const QString& mountsText) {
+    QList<NetworkDrive> drives = parseAll(mountsText);
+    drives.removeIf([](const NetworkDrive& d) { return d.remoteName.isEmpty(); });
+    return drives;
+}
+
+QList<NetworkDrive> MountTableDrives::parseAll(const QString& mountsText) {
     static const QStringList networkTypes = {QStringLiteral("cifs"), QStringLiteral("smb3"),
                                              QStringLiteral("nfs"), QStringLiteral("nfs4"),
                                              QStringLiteral("fuse.sshfs")};
@@ -239,14 +252,14 @@ QList<NetworkDrive> MountTableDrives::parse(const QString& mountsText) {
         }
         return out;
     };
-    QList<NetworkDrive> drives;
+    QList<NetworkDrive> mounts;
     for (const QString& line : mountsText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (f.size() < 3 || !networkTypes.contains(f[2]))
+        if (f.size() < 3)
             continue;
-        drives.append({unescape(f[1]), unescape(f[0])});
+        mounts.append({unescape(f[1]), networkTypes.contains(f[2]) ? unescape(f[0]) : QString()});
     }
-    return drives;
+    return mounts;
 }
 
 FileInstanceLock::FileInstanceLock(QString lockPath) : m_path(std::move(lockPath)) {}

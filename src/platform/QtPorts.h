@@ -63,6 +63,9 @@ public:
     explicit MountTableDrives(QString mountsFile = QStringLiteral("/proc/self/mounts"));
     QList<NetworkDrive> connected() const override;
     static QList<NetworkDrive> parse(const QString& mountsText);
+    QList<NetworkDrive> mountPoints() const override;
+    // Every line of the table; the remote name is empty unless the file system is a network one.
+    static QList<NetworkDrive> parseAll(const QString& mountsText);
 
 private:
     QString m_file;

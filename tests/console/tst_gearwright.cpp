@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +127,11 @@ private slots:
         QCOMPARE(windows.first()->findChild<QLabel*>(QStringLiteral("equipmentId"))->text(), shownId);
         QCOMPARE(windows.first()->findChild<QLabel*>(QStringLiteral("equipmentDescription"))->text(),
                  shownDescription);
+        QCOMPARE(windows.first()->findChild<QLabel*>(QStringLiteral("equipmentSite"))->text(), m_site);
+        // The site's whole list, the item shown chosen in it.
+        const auto* list = windows.first()->findChild<QListWidget*>(QStringLiteral("siteEquipment"));
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->currentItem()->text(), shownId + QStringLiteral(" - ") + shownDescription);
     }
 
     void missingItemShowsNothing_data() {

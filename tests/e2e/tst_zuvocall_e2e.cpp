@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("bus of its own")
             << true << QStringList{QStringLiteral("call"), QStringLiteral("Identify")}
             << QStringLiteral("[&4Z1Vorakeep] 0\n");
-        // eqView answers 1 and shows nothing: there is no screen to wait for.
+        // eqView answers 1 before its view opens: there is no screen to wait for.
         QTest::newRow("bus of its own, eqView")
             << true << QStringList{QStringLiteral("call"), QStringLiteral("eqView"), QStringLiteral("BLR-3")}
             << QStringLiteral("[1] 0\n");

@@ -420,6 +420,7 @@ private slots:
         QVERIFY(w.site.ports.messageBox.shown.isEmpty());
     }
 
+    // Without the equipment add-in (the test site has none) its buttons say the link is missing.
     void laterScreensSayTheyAreNotAvailable() {
         Main w;
         w.open(m::Command10, [&](EntryEditor& ed) {
@@ -431,9 +432,9 @@ private slots:
             click(ed, e::Command6);
             QTest::keyClick(ed.categoryChoice(), Qt::Key_F2);
         });
-        QCOMPARE(w.shownTexts(), (QStringList{QStringLiteral("Equipment selection is not available yet."),
-                                              QStringLiteral("Equipment details are not available yet."),
-                                              QStringLiteral("Equipment selection is not available yet."),
+        const QString invalidLink = QStringLiteral(
+            "To select or assign equipment to an item, you must\r\nhave the GEARWRIGHT add-in installed.");
+        QCOMPARE(w.shownTexts(), (QStringList{invalidLink, invalidLink,
                                               QStringLiteral("The category editor is not available yet."),
                                               QStringLiteral("The category editor is not available yet.")}));
     }

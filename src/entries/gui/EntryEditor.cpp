@@ -34,8 +34,6 @@ constexpr double EquipmentFieldTwips = 5460;
 constexpr int DropDownHeight = 400;
 constexpr int DropDownWidth = 380;
 
-const QString EquipmentNotice = QStringLiteral("Equipment selection is not available yet.");
-const QString EquipmentViewNotice = QStringLiteral("Equipment details are not available yet.");
 const QString CategoryEditorNotice = QStringLiteral("The category editor is not available yet.");
 
 QFont arial(double points, bool bold = false) {
@@ -421,19 +419,15 @@ void EntryEditor::openCategoryEditor() {
 }
 
 void EntryEditor::selectEquipment() {
-    if (!m_hooks.selectEquipment) {
-        notAvailable(EquipmentNotice);
+    // An ID is chosen for an entry of a category only.
+    if (m_category->currentText().trimmed().isEmpty() || !m_hooks.selectEquipment)
         return;
-    }
     m_hooks.selectEquipment(*m_fields[0]);
 }
 
 void EntryEditor::viewEquipment() {
-    if (!m_hooks.viewEquipment) {
-        notAvailable(EquipmentViewNotice);
-        return;
-    }
-    m_hooks.viewEquipment(m_fields[0]->text());
+    if (m_hooks.viewEquipment)
+        m_hooks.viewEquipment(m_fields[0]->text());
 }
 
 bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {

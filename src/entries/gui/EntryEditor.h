@@ -99,6 +99,7 @@ struct EditorHooks {
     std::function<void(const QString& text, std::optional<qint64> key)> refresh;
     // Screens of later changes; while unset the editor says plainly that they are not available.
     std::function<void(const QString& chosenCategory)> categoryEditor;
+    // The equipment picker (its choice goes into field 1) and the equipment add-in's view of an ID.
     std::function<void(QLineEdit& field1)> selectEquipment;
     std::function<void(const QString& equipmentId)> viewEquipment;
 };

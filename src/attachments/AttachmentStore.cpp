@@ -1,0 +1,185 @@
+#include "attachments/AttachmentStore.h"
+
+#include "store/Engine.h"
+#include "store/Retry.h"
+#include "store/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vk::attachments {
+
+namespace {
+
+store::Database dataDb(store::StoreContext& ctx) {
+    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+}
+
+QString entryId(qint64 key) {
+    return store::quoted(QString::number(key));
+}
+
+bool holds(const QString& folder, const QString& path) {
+    if (folder.isEmpty())
+        return false;
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+Icon iconFor(const QString& path) {
+    const QString end = path.trimmed().toUpper().right(3);
+    auto among = [&end](std::initializer_list<const char*> list) {
+        for (const char* e : list)
+            if (end == QLatin1String(e))
+                return true;
+        return false;
+    };
+    if (among({"EXE", "COM"}))
+        return Icon::Executables;
+    if (among({"BMP", "PCX", "JPG", "TIF", "PSD", "TGA", "GIF"}))
+        return Icon::Pictures;
+    if (among({"MDB", "DBF"}))
+        return Icon::Databases;
+    if (among({"TXT", "ASC"}))
+        return Icon::Document;
+    return Icon::Others;
+}
+
+QString iconKey(Icon icon) {
+    switch (icon) {
+    case Icon::Executables:
+        return QStringLiteral("Executables");
+    case Icon::Pictures:
+        return QStringLiteral("Pictures");
+    case Icon::Databases:
+        return QStringLiteral("Databases");
+    case Icon::Document:
+        return QStringLiteral("Document");
+    case Icon::Others:
+        break;
+    }
+    return QStringLiteral("Others");
+}
+
+Icon iconFromStored(const QString& stored) {
+    const int n = static_cast<int>(store::leadingNumber(stored));
+    return n >= 1 && n <= 5 ? Icon(n) : Icon::Others;
+}
+
+QString itemText(const Attachment& a) {
+    return a.name + Separator + a.path;
+}
+
+bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& list) {
+    const bool ok = store::attempt(ctx, store::Code::VK222, [&] {
+        list.clear();
+        store::Database db = dataDb(ctx);
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
+        for (; !rs.eof(); rs.moveNext())
+            list.append({rs.field(QStringLiteral("AttachName")).toString(),
+                         rs.field(QStringLiteral("AttachPath")).toString(),
+                         iconFromStored(rs.field(QStringLiteral("AttachPic")).toString())});
+        rs.close();
+        db.close();
+    });
+    if (!ok)
+        list.clear();
+    return ok;
+}
+
+bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list) {
+    return store::attempt(ctx, store::Code::VK203, [&] {
+        store::Database db = dataDb(ctx);
+        // All rows or none: a failure half-way must not leave the entry with part of its list.
+        store::Transaction transaction(db);
+        db.execute(QStringLiteral("Delete * from eAttach where eID = ") + entryId(key));
+        for (const Attachment& a : list)
+            db.execute(
+                QStringLiteral("Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values (") +
+                entryId(key) + QLatin1Char(',') + store::quoted(a.name) + QLatin1Char(',') +
+                store::quoted(a.path) + QLatin1Char(',') +
+                store::quoted(QString::number(static_cast<int>(a.icon))) + QLatin1Char(')'));
+        transaction.commit();
+        db.close();
+    });
+}
+
+bool HasAttachments(store::StoreContext& ctx, qint64 key) {
+    try {
+        store::Database db = dataDb(ctx);
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
+        const bool any = !rs.eof();
+        rs.close();
+        db.close();
+        return any;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString networkPath(const QString& path, const QList<platform::NetworkDrive>& mounts) {
+    QString p = path.trimmed();
+    const platform::NetworkDrive* best = nullptr;
+    for (const platform::NetworkDrive& m : mounts)
+        if (holds(m.localFolder, p) && (!best || m.localFolder.size() > best->localFolder.size()))
+            best = &m;
+    if (!best || best->remoteName.isEmpty())
+        return p;
+    QString rest = best->localFolder == QLatin1String("/") ? p : p.mid(best->localFolder.size());
+    QString remote = best->remoteName;
+    if (remote.endsWith(QLatin1Char('/')) && rest.startsWith(QLatin1Char('/')))
+        remote.chop(1);
+    return remote + rest;
+}
+
+QString storedName(const QString& typed) {
+    QString name = typed.trimmed().toUpper();
+    name.replace(QLatin1Char('\''), QLatin1Char('`'));
+    return name;
+}
+
+NameCheck checkName(const QString& typed, const QStringList& existing) {
+    if (typed.trimmed().isEmpty())
+        return NameCheck::Empty;
+    if (typed.contains(QChar(0x00B7)) || typed.contains(QLatin1Char('|')))
+        return NameCheck::InvalidCharacter;
+    const QString name = storedName(typed);
+    for (const QString& e : existing)
+        if (storedName(e) == name)
+            return NameCheck::Duplicate;
+    return NameCheck::Accepted;
+}
+
+Rights rightsFor(const QString& role, bool regAddCopy, bool regDelete) {
+    if (role == QLatin1String("0"))
+        return {false, false, false};
+    if (role == QLatin1String("1"))
+        return {regAddCopy, regDelete, regAddCopy};
+    return {};
+}
+
+bool runsWhenOpened(const QString& path) {
+    const QFileInfo info(path);
+    static const QStringList runnable = {
+        QStringLiteral("desktop"),  QStringLiteral("sh"),     QStringLiteral("bash"), QStringLiteral("csh"),
+        QStringLiteral("zsh"),      QStringLiteral("py"),     QStringLiteral("pl"),   QStringLiteral("rb"),
+        QStringLiteral("php"),      QStringLiteral("jar"),    QStringLiteral("run"),  QStringLiteral("bin"),
+        QStringLiteral("appimage"), QStringLiteral("exe"),    QStringLiteral("com"),  QStringLiteral("bat"),
+        QStringLiteral("cmd"),      QStringLiteral("msi"),    QStringLiteral("ps1"),  QStringLiteral("vbs"),
+        QStringLiteral("js"),       QStringLiteral("x86_64"), QStringLiteral("deb"),  QStringLiteral("rpm")};
+    if (runnable.contains(info.suffix().toLower()))
+        return true;
+    if (info.isFile() && info.isExecutable())
+        return true;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        return f.read(2) == "#!";
+    return false;
+}
+
+} // namespace vk::attachments
