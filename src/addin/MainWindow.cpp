@@ -4,6 +4,8 @@
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
+#include "categories/gui/CategoryChart.h"
+#include "categories/gui/CategoryEditor.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
@@ -15,6 +17,7 @@
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
+#include "search/gui/SearchScreen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -120,6 +123,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
     wireDeletionAndCopy();
+    wireCategoriesAndSearch();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -337,6 +341,73 @@ void MainWindow::wireDeletionAndCopy() {
     m_changeAccount->installEventFilter(this);
 }
 
+void MainWindow::wireCategoriesAndSearch() {
+    m_categoryRun = std::make_unique<categories::CategoryRunState>();
+    m_categoryEditorHook = [this](QComboBox& choice) {
+        categories::CategoryEditorSetup setup{logo(), m_state.bypassConfirm, m_filter, &choice};
+        // The entry list stays as it is while categories are edited.
+        m_browser->setCategoryEditorShown(true);
+        {
+            categories::CategoryEditor editor(m_state.store, m_state.ports.modal, *m_categoryRun, setup,
+                                              choice.window());
+            m_state.ports.modal.run(editor);
+        }
+        m_browser->setCategoryEditorShown(false);
+    };
+
+    auto* countClicks = new categories::ClickWatcher(m_count);
+    connect(countClicks, &categories::ClickWatcher::clicked, this, [this] {
+        const QString role = m_state.console.user.userRole();
+        if (role != QStringLiteral("2") && !m_state.options.ViewCat)
+            return;
+        categories::ChartSetup setup;
+        setup.logo = logo();
+        setup.transferEnabled =
+            role == QStringLiteral("2") || (role == QStringLiteral("1") && m_state.options.CatTrans);
+        setup.bypassConfirm = m_state.bypassConfirm;
+        setup.jump = [this](const QString& category) { m_browser->chooseFilter(category); };
+        categories::ShowCategoryBreakdown(m_state.store, m_state.ports.modal, setup, this);
+    });
+
+    const auto searchSetup = [this](bool detached) {
+        search::SearchSetup setup;
+        setup.logo = logo();
+        setup.detached = detached;
+        setup.holdOwner = [this](bool busy) { m_contents->setEnabled(!busy); };
+        setup.choose = [this](qint64 key, const QString& text) {
+            m_list->hide();
+            if (m_filter->currentText() != categories::AllCategories)
+                m_browser->chooseFilter(categories::AllCategories);
+            QListWidget* list = m_list->list();
+            QListWidgetItem* chosen = nullptr;
+            // By the entry's key: equal descriptions name different entries.
+            for (int i = 0; i < list->count() && !chosen; ++i)
+                if (list->item(i)->data(Qt::UserRole).toLongLong() == key)
+                    chosen = list->item(i);
+            for (int i = 0; i < list->count() && !chosen; ++i)
+                if (list->item(i)->text() == text)
+                    chosen = list->item(i);
+            if (chosen)
+                list->setCurrentItem(chosen);
+            m_list->show();
+        };
+        return setup;
+    };
+    connect(button(n::Command3), &QPushButton::clicked, this, [this, searchSetup] {
+        m_detachedSearch.reset();
+        bool detach = false;
+        {
+            search::SearchScreen screen(m_state.store, searchSetup(false), this);
+            m_state.ports.modal.run(screen);
+            detach = screen.detachRequested();
+        }
+        if (!detach)
+            return;
+        m_detachedSearch = std::make_unique<search::SearchScreen>(m_state.store, searchSetup(true), this);
+        m_detachedSearch->show();
+    });
+}
+
 void MainWindow::zoomChangeAccount() {
     m_state.ports.messageBox.show(m_changeAccount->text(), QStringLiteral("Data Zoom"),
                                   platform::Icon::Information);
@@ -389,6 +460,7 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
     setup.bypassConfirm = m_state.bypassConfirm;
     entries::EditorHooks hooks;
     hooks.refresh = [this](const QString& text, std::optional<qint64> key) { refreshAfterSave(text, key); };
+    hooks.categoryEditor = m_categoryEditorHook;
     entries::EntryEditor editor(m_state.store, std::move(setup), std::move(hooks), this);
     m_state.ports.modal.run(editor);
 }

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,13 @@ class EntryListPanel;
 class MainLayoutApplier;
 struct EditorSetup;
 } // namespace vk::entries
+
+namespace vk::categories {
+struct CategoryRunState;
+}
+namespace vk::search {
+class SearchScreen;
+}
 
 namespace vk::addin {
 
@@ -97,6 +105,9 @@ private:
     void refreshAfterSave(const QString& text, std::optional<qint64> key);
     // Deletion (Command8, the Delete key) and copying (the copy pictures, Command1).
     void wireDeletionAndCopy();
+    // The category editor (from the entry editor), the breakdown chart (the entry count clicked) and the
+    // search (Command3), modal or detached.
+    void wireCategoriesAndSearch();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
 
@@ -128,6 +139,9 @@ private:
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
+    std::unique_ptr<categories::CategoryRunState> m_categoryRun;
+    std::function<void(QComboBox& categoryChoice)> m_categoryEditorHook;
+    std::unique_ptr<search::SearchScreen> m_detachedSearch;
 };
 
 } // namespace vk::addin

@@ -36,7 +36,6 @@ constexpr int DropDownWidth = 380;
 
 const QString EquipmentNotice = QStringLiteral("Equipment selection is not available yet.");
 const QString EquipmentViewNotice = QStringLiteral("Equipment details are not available yet.");
-const QString CategoryEditorNotice = QStringLiteral("The category editor is not available yet.");
 
 QFont arial(double points, bool bold = false) {
     QFont f(QStringLiteral("Arial"));
@@ -413,11 +412,8 @@ void EntryEditor::notAvailable(const QString& text) {
 void EntryEditor::openCategoryEditor() {
     if (!m_categoryEditor->isEnabled())
         return;
-    if (!m_hooks.categoryEditor) {
-        notAvailable(CategoryEditorNotice);
-        return;
-    }
-    m_hooks.categoryEditor(m_category->currentText());
+    if (m_hooks.categoryEditor)
+        m_hooks.categoryEditor(*m_category);
 }
 
 void EntryEditor::selectEquipment() {

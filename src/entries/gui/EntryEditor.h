@@ -97,8 +97,9 @@ struct EditorSetup {
 struct EditorHooks {
     // Refreshes the main window's list and chooses the entry saved (by key when given, else by text).
     std::function<void(const QString& text, std::optional<qint64> key)> refresh;
+    // The category editor, opened over the editor: it refreshes the category choice it is given.
+    std::function<void(QComboBox& categoryChoice)> categoryEditor;
     // Screens of later changes; while unset the editor says plainly that they are not available.
-    std::function<void(const QString& chosenCategory)> categoryEditor;
     std::function<void(QLineEdit& field1)> selectEquipment;
     std::function<void(const QString& equipmentId)> viewEquipment;
 };
