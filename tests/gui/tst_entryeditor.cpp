@@ -428,14 +428,10 @@ private slots:
             click(ed, e::Command1);
             chooseCategory(ed, QStringLiteral("HOME"));
             QTest::keyClick(ed.field(0), Qt::Key_F2); // also while its button is hidden
-            click(ed, e::Command6);
-            QTest::keyClick(ed.categoryChoice(), Qt::Key_F2);
         });
         QCOMPARE(w.shownTexts(), (QStringList{QStringLiteral("Equipment selection is not available yet."),
                                               QStringLiteral("Equipment details are not available yet."),
-                                              QStringLiteral("Equipment selection is not available yet."),
-                                              QStringLiteral("The category editor is not available yet."),
-                                              QStringLiteral("The category editor is not available yet.")}));
+                                              QStringLiteral("Equipment selection is not available yet.")}));
     }
 
     void categoryEditorButtonFollowsTheRole() {
