@@ -19,6 +19,9 @@ const std::array<QString, 6> CaptionColumns{QStringLiteral("vkDesc"), QStringLit
                                             QStringLiteral("vkUDF2"), QStringLiteral("vkUDF3"),
                                             QStringLiteral("vkUDF4"), QStringLiteral("vkNotes")};
 
+// Keys written by one statement of a transfer.
+constexpr qsizetype TransferBatch = 500;
+
 // The text of the main window's first filter item, as a name would be compared with it.
 const QString AllCategoriesName = shownName(AllCategories);
 
@@ -207,8 +210,14 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
                     category && shownName(*category) == fromName)
                     keys.append(rs.field(0).toInteger());
             rs.close();
-            for (const qint64 key : keys)
-                db.execute(QStringLiteral("Update PDF set sCat = %1 where pNum = %2").arg(newValue).arg(key));
+            // Many keys to one statement: compiling a statement per entry costs more than the write.
+            for (qsizetype at = 0; at < keys.size(); at += TransferBatch) {
+                QStringList some;
+                for (const qint64 key : keys.mid(at, TransferBatch))
+                    some.append(QString::number(key));
+                db.execute(QStringLiteral("Update PDF set sCat = %1 where pNum in (%2)")
+                               .arg(newValue, some.join(QLatin1Char(','))));
+            }
             tx.commit();
             count = static_cast<int>(keys.size());
         }

@@ -1,6 +1,7 @@
 #include "TestPorts.h"
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
+#include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
@@ -343,8 +344,21 @@ void TestCategoryStore::transferAllOrNothing() {
     QFETCH(bool, done);
     test::SiteFixture f;
     f.state->store.retryLimit = static_cast<qint16>(retryLimit);
-    for (int i = 0; i < 3; ++i)
-        addEntry(f, QStringLiteral("entry %1").arg(i), QStringLiteral("HOME"));
+    {
+        // Enough entries that the transfer writes them with more than one statement.
+        auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+        store::Database db(f.engine, f.file(store::DataDbFile));
+        db.execute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 1200; ++i) {
+            entries::EntryValues v;
+            v.description = QStringLiteral("entry %1").arg(i);
+            v.category = QStringLiteral("HOME");
+            db.execute(entries::insertStatement(
+                entries::encodeEntry(*host, v, QStringLiteral("jsmith"), QStringLiteral("1/2/2026"))));
+        }
+        db.execute(QStringLiteral("COMMIT"));
+        db.close();
+    }
     auto failed = std::make_shared<int>(0);
     auto updates = std::make_shared<int>(0);
     f.engine.setFaultHook([failed, updates](const QString& step, const QString& sql) {
