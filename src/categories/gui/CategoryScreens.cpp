@@ -60,21 +60,13 @@ Choice choiceOf(const QComboBox& combo) {
     return c;
 }
 
-// Puts the refilled items into the combo. The filter's handler does not run (its list stays as it is);
-// the entry editor's runs when its choice is set back, so its captions follow the chosen category.
-void putBack(QComboBox& combo, const Choice& c, bool quietChoice) {
-    {
-        const QSignalBlocker quiet(combo);
-        combo.clear();
-        combo.addItems(c.items);
-        combo.setCurrentIndex(-1);
-    }
-    if (quietChoice) {
-        const QSignalBlocker quiet(combo);
-        combo.setCurrentIndex(c.current);
-    } else {
-        combo.setCurrentIndex(c.current);
-    }
+// Puts the refilled items into the combo and sets its text back, as a text set by code: neither the
+// filter's handler (its entry list stays as it is) nor the entry editor's runs.
+void putBack(QComboBox& combo, const Choice& c) {
+    const QSignalBlocker quiet(combo);
+    combo.clear();
+    combo.addItems(c.items);
+    combo.setCurrentIndex(c.current);
 }
 
 } // namespace
@@ -101,9 +93,9 @@ void RefreshCategoryLists(store::StoreContext& ctx, const CategoryLists& lists) 
     if (lists.editorCount)
         lists.editorCount->setText(QString::number(editorCount));
     if (lists.filter)
-        putBack(*lists.filter, filter, true);
+        putBack(*lists.filter, filter);
     if (lists.entryEditor)
-        putBack(*lists.entryEditor, entryEditor, false);
+        putBack(*lists.entryEditor, entryEditor);
 }
 
 } // namespace vk::categories

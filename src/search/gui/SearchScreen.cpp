@@ -118,8 +118,11 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
 SearchScreen::~SearchScreen() {
     m_run.stop();
     m_run.wait();
-    if (m_holding && m_setup.holdOwner)
-        m_setup.holdOwner(false);
+    if (m_holding) {
+        QApplication::restoreOverrideCursor();
+        if (m_setup.holdOwner)
+            m_setup.holdOwner(false);
+    }
 }
 
 void SearchScreen::setBusy(bool on) {
