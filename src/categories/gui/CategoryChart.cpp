@@ -48,14 +48,21 @@ CategoryChart::CategoryChart(store::StoreContext& ctx, platform::ModalRunner& mo
     series->setLabelsFormat(QStringLiteral("@value"));
     chart->addSeries(series);
     auto* categoryAxis = new QBarCategoryAxis;
-    categoryAxis->append(QStringList{QString()});
+    categoryAxis->append(QStringList{QStringLiteral(" ")});
     categoryAxis->setTitleText(QStringLiteral("Category"));
     chart->addAxis(categoryAxis, Qt::AlignBottom);
     series->attachAxis(categoryAxis);
     auto* valueAxis = new QValueAxis;
     valueAxis->setTitleText(QStringLiteral("Entries"));
-    valueAxis->setRange(0, std::max(1, most));
+    // Whole numbers only: one tick per entry for small counts, rounded steps for large ones.
     valueAxis->setLabelFormat(QStringLiteral("%d"));
+    if (most <= 10) {
+        valueAxis->setRange(0, std::max(1, most));
+        valueAxis->setTickCount(std::max(1, most) + 1);
+    } else {
+        valueAxis->setRange(0, most);
+        valueAxis->applyNiceNumbers();
+    }
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
     chart->legend()->setAlignment(Qt::AlignRight);
