@@ -5,6 +5,7 @@
 #include "entries/gui/EntryListPanel.h"
 #include "search/gui/SearchScreen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,30 @@ private slots:
         // Close ends it.
         QTest::mouseClick(test::child<QPushButton>(*detached, s::Command15), Qt::LeftButton);
         QVERIFY(!detached->isVisible());
+    }
+
+    void escapeEndsARunningSearch() {
+        Main w;
+        bool wasSearching = false;
+        bool ownerHeld = false;
+        w.site.ports.modal.callbacks.append([&](QDialog& d) {
+            auto& screen = *qobject_cast<SearchScreen*>(&d);
+            QTest::keyClicks(test::child<QLineEdit>(screen, s::Text1), QStringLiteral("bank"));
+            QTest::mouseClick(test::child<QPushButton>(screen, s::Command1), Qt::LeftButton);
+            wasSearching = screen.searching();
+            ownerHeld = !w.window->filter().isEnabled();
+            QTest::keyClick(&screen, Qt::Key_Escape);
+            QVERIFY(!screen.isVisible());
+            QVERIFY(!screen.searching());
+            QVERIFY(results(screen).isEmpty());
+        });
+        QTest::mouseClick(w.window->button(m::Command3), Qt::LeftButton);
+        QVERIFY(wasSearching);
+        QVERIFY(ownerHeld);
+        // Everything is let go: the main window, the pointer; nothing is reported.
+        QVERIFY(w.window->filter().isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(w.site.ports.messageBox.shown.isEmpty());
     }
 
     void failedSearchKeepsTheCountAndPhrase() {
