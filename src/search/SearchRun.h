@@ -39,6 +39,7 @@ class SearchRun : public QObject {
 public:
     explicit SearchRun(store::StoreContext& ctx, QObject* parent = nullptr);
     ~SearchRun() override;
+    Q_DISABLE_COPY_MOVE(SearchRun)
 
     // Starts a search for phrase; false when one is running already.
     bool start(const QString& phrase);

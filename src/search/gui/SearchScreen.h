@@ -48,6 +48,7 @@ class SearchScreen : public QDialog {
 public:
     SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget* parent = nullptr);
     ~SearchScreen() override;
+    Q_DISABLE_COPY_MOVE(SearchScreen)
 
     void search();
     void resultChosen();
