@@ -1,4 +1,5 @@
 #include "TestPorts.h"
+#include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
 #include "entries/EntryRecord.h"
@@ -87,6 +88,45 @@ QStringList categoriesOfEntries(test::SiteFixture& f) {
     return rows;
 }
 
+// A console component whose codes hold lower-case letters and decode only as written: a code that was
+// upper-cased on its way into the database no longer reads.
+class LowerCaseCodes final : public automation::HostComponent {
+public:
+    explicit LowerCaseCodes(std::shared_ptr<test::FakeHostLog> log)
+        : m_inner(test::makeFakeHost(std::move(log))) {}
+    QString ecode(const QString& text) override { return m_inner->ecode(text).toLower(); }
+    QString dcode(const QString& code) override {
+        if (code != code.toLower())
+            throw Failure(QStringLiteral("zuvolib"), automation::NotACodeFailure,
+                          QStringLiteral("Not a valid code"));
+        return m_inner->dcode(code.toUpper());
+    }
+    void setDTFormat(const QString& p) override { m_inner->setDTFormat(p); }
+    void ZuvoPath(const QString& f) override { m_inner->ZuvoPath(f); }
+    void writeLog(const QString& l, const QString& a) override { m_inner->writeLog(l, a); }
+    void DetUser(const QString& a, const QString& b, const QString& c, const QString& d) override {
+        m_inner->DetUser(a, b, c, d);
+    }
+    void RemCreate(const QString& a, const QString& b, const QString& c, const QString& d, const QString& e,
+                   int f, const QString& g, const QString& h, const QString& i, const QString& j) override {
+        m_inner->RemCreate(a, b, c, d, e, f, g, h, i, j);
+    }
+    void CAlert(const QString& a, const QString& b, const QString& c, const QString& d, const QString& e,
+                const QString& f, const QString& g, qint16 h, const QString& i, const QString& j,
+                const QString& k) override {
+        m_inner->CAlert(a, b, c, d, e, f, g, h, i, j, k);
+    }
+    void setCurDate(const QDateTime& n) override { m_inner->setCurDate(n); }
+    void setNoClick(int v) override { m_inner->setNoClick(v); }
+    int gLoadCal(int m) override { return m_inner->gLoadCal(m); }
+    void gBrowser(const QString& a, int b, int c) override { m_inner->gBrowser(a, b, c); }
+    QString compinfo(int i) override { return m_inner->compinfo(i); }
+    QString gSupport(int i) override { return m_inner->gSupport(i); }
+
+private:
+    std::unique_ptr<automation::HostComponent> m_inner;
+};
+
 } // namespace
 
 class TestCategoryStore : public QObject {
@@ -104,6 +144,7 @@ private slots:
     void creationAllOrNothing_data();
     void creationAllOrNothing();
     void transferMovesEveryAccountsEntries();
+    void transferStoresTheCodeAsGiven();
     void transferAllOrNothing_data();
     void transferAllOrNothing();
     void breakdownCounts();
@@ -330,6 +371,22 @@ void TestCategoryStore::transferMovesEveryAccountsEntries() {
              qPrintable(f.host->lines.last()));
     // Emptied, the category can go.
     QCOMPARE(categories::DeleteCategory(f.state->store, QStringLiteral("WEB SITE")), DeleteResult::Deleted);
+}
+
+void TestCategoryStore::transferStoresTheCodeAsGiven() {
+    test::SiteFixture f;
+    auto log = f.host;
+    f.registry.overrideHost([log] { return std::make_unique<LowerCaseCodes>(log); });
+    addEntry(f, QStringLiteral("first"), QStringLiteral("HOME"));
+    addEntry(f, QStringLiteral("second"), QStringLiteral("HOME"));
+    QVERIFY(categories::TransferCategoryEntries(f.state->store, QStringLiteral("home"),
+                                                QStringLiteral(" web site ")));
+    // Every moved entry still reads, with the name as the lists show it.
+    const auto counts = categories::ReadCategoryBreakdown(f.state->store);
+    QVERIFY(counts);
+    for (const CategoryCount& c : *counts)
+        QCOMPARE(c.count, c.name == QStringLiteral("WEB SITE") ? 2 : 0);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
 }
 
 void TestCategoryStore::transferAllOrNothing_data() {
