@@ -393,7 +393,8 @@ void MainWindow::wireCategoriesAndSearch() {
         };
         return setup;
     };
-    connect(button(n::Command3), &QPushButton::clicked, this, [this, searchSetup] {
+    auto* contentsHidden = new search::HiddenWatcher(m_contents);
+    connect(button(n::Command3), &QPushButton::clicked, this, [this, searchSetup, contentsHidden] {
         m_detachedSearch.reset();
         bool detach = false;
         {
@@ -404,6 +405,9 @@ void MainWindow::wireCategoriesAndSearch() {
         if (!detach)
             return;
         m_detachedSearch = std::make_unique<search::SearchScreen>(m_state.store, searchSetup(true), this);
+        // Locking hides the contents: the detached window closes with them. It is the connection's
+        // context, so the connection goes with the window.
+        connect(contentsHidden, &search::HiddenWatcher::hidden, m_detachedSearch.get(), &QWidget::close);
         m_detachedSearch->show();
     });
 }

@@ -132,6 +132,21 @@ private slots:
         QVERIFY(!detached->isVisible());
     }
 
+    void lockingClosesTheDetachedSearch() {
+        Main w;
+        w.site.ports.modal.callbacks.append(
+            [&](QDialog& d) { QTest::mouseClick(test::child<QPushButton>(d, s::Command2), Qt::LeftButton); });
+        QTest::mouseClick(w.window->button(m::Command3), Qt::LeftButton);
+        SearchScreen* detached = nullptr;
+        for (SearchScreen* screen : w.window->findChildren<SearchScreen*>())
+            if (screen->isVisible())
+                detached = screen;
+        QVERIFY(detached);
+        searchFor(*detached, QStringLiteral("bank"));
+        w.window->lockInPlace();
+        QVERIFY(!detached->isVisible());
+    }
+
     void escapeEndsARunningSearch() {
         Main w;
         bool wasSearching = false;

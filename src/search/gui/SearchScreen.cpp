@@ -31,6 +31,16 @@ QPushButton* button(QWidget* parent, QLatin1StringView name, const QString& pict
 
 } // namespace
 
+HiddenWatcher::HiddenWatcher(QWidget* watched) : QObject(watched) {
+    watched->installEventFilter(this);
+}
+
+bool HiddenWatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide)
+        emit hidden();
+    return QObject::eventFilter(watched, event);
+}
+
 SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget* parent)
     : QDialog(parent, setup.detached ? Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint

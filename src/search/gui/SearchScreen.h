@@ -33,6 +33,20 @@ inline constexpr Name Command15{"Command15"}; // close
 inline constexpr Name Picture1{"Picture1"};   // logo
 } // namespace names::frmSearch
 
+// Reports when a widget is hidden: the detached search closes when the main window's contents are
+// hidden (locked in place or to the tray), so no result stays on show over a locked window.
+class HiddenWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit HiddenWatcher(QWidget* watched);
+
+signals:
+    void hidden();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 struct SearchSetup {
     QPixmap logo;
     bool detached = false;
