@@ -6,6 +6,7 @@
 //   vk-bench show SITE KEY            ShowEntryDetails of the row with that key (timed after a first
 //                                     display); prints the values
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
+//   vk-bench transfer SITE FROM TO    moves every entry of category FROM to TO; prints the count moved
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 
 #include "BenchPorts.h"
@@ -13,6 +14,7 @@
 
 #include "addin/AddinState.h"
 #include "automation/ComponentRegistry.h"
+#include "categories/CategoryStore.h"
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
 #include "platform/Ports.h"
@@ -32,7 +34,7 @@ using namespace vk;
 
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
-                         "scan SITE TERM | startup SITE\n");
+                         "scan SITE TERM | transfer SITE FROM TO | startup SITE\n");
     return 2;
 }
 
@@ -163,6 +165,11 @@ int main(int argc, char** argv) {
         if (!count)
             rc = 1;
         std::printf("%d\n", count.value_or(0));
+    } else if (command == QStringLiteral("transfer") && args.size() == 4) {
+        int moved = 0;
+        if (!categories::TransferCategoryEntries(state.store, args[2], args[3], &moved))
+            rc = 1;
+        std::printf("%d\n", moved);
     } else {
         return usage();
     }

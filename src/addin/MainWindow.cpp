@@ -7,6 +7,8 @@
 #include "addin/UnlockPage.h"
 #include "alerts/gui/ReminderButton.h"
 #include "attachments/gui/AttachmentsScreen.h"
+#include "categories/gui/CategoryChart.h"
+#include "categories/gui/CategoryEditor.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
@@ -21,6 +23,7 @@
 #include "equipment/gui/EquipmentPicker.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
+#include "search/gui/SearchScreen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -130,6 +133,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireReminders();
     wirePrinting();
     wireAttachmentsAndEquipment();
+    wireCategoriesAndSearch();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -368,6 +372,77 @@ void MainWindow::wirePrinting() {
     connect(button(n::Command4), &QPushButton::clicked, m_printing, &reports::PrintFlow::printRequested);
 }
 
+void MainWindow::wireCategoriesAndSearch() {
+    m_categoryRun = std::make_unique<categories::CategoryRunState>();
+    m_categoryEditorHook = [this](QComboBox& choice) {
+        categories::CategoryEditorSetup setup{logo(), m_state.bypassConfirm, m_filter, &choice};
+        // The entry list stays as it is while categories are edited.
+        m_browser->setCategoryEditorShown(true);
+        {
+            categories::CategoryEditor editor(m_state.store, m_state.ports.modal, *m_categoryRun, setup,
+                                              choice.window());
+            m_state.ports.modal.run(editor);
+        }
+        m_browser->setCategoryEditorShown(false);
+    };
+
+    auto* countClicks = new categories::ClickWatcher(m_count);
+    connect(countClicks, &categories::ClickWatcher::clicked, this, [this] {
+        const QString role = m_state.console.user.userRole();
+        if (role != QStringLiteral("2") && !m_state.options.ViewCat)
+            return;
+        categories::ChartSetup setup;
+        setup.logo = logo();
+        setup.transferEnabled =
+            role == QStringLiteral("2") || (role == QStringLiteral("1") && m_state.options.CatTrans);
+        setup.bypassConfirm = m_state.bypassConfirm;
+        setup.jump = [this](const QString& category) { m_browser->chooseFilter(category); };
+        categories::ShowCategoryBreakdown(m_state.store, m_state.ports.modal, setup, this);
+    });
+
+    const auto searchSetup = [this](bool detached) {
+        search::SearchSetup setup;
+        setup.logo = logo();
+        setup.detached = detached;
+        setup.holdOwner = [this](bool busy) { m_contents->setEnabled(!busy); };
+        setup.choose = [this](qint64 key, const QString& text) {
+            m_list->hide();
+            if (m_filter->currentText() != categories::AllCategories)
+                m_browser->chooseFilter(categories::AllCategories);
+            QListWidget* list = m_list->list();
+            QListWidgetItem* chosen = nullptr;
+            // By the entry's key: equal descriptions name different entries.
+            for (int i = 0; i < list->count() && !chosen; ++i)
+                if (list->item(i)->data(Qt::UserRole).toLongLong() == key)
+                    chosen = list->item(i);
+            for (int i = 0; i < list->count() && !chosen; ++i)
+                if (list->item(i)->text() == text)
+                    chosen = list->item(i);
+            if (chosen)
+                list->setCurrentItem(chosen);
+            m_list->show();
+        };
+        return setup;
+    };
+    auto* contentsHidden = new search::HiddenWatcher(m_contents);
+    connect(button(n::Command3), &QPushButton::clicked, this, [this, searchSetup, contentsHidden] {
+        m_detachedSearch.reset();
+        bool detach = false;
+        {
+            search::SearchScreen screen(m_state.store, searchSetup(false), this);
+            m_state.ports.modal.run(screen);
+            detach = screen.detachRequested();
+        }
+        if (!detach)
+            return;
+        m_detachedSearch = std::make_unique<search::SearchScreen>(m_state.store, searchSetup(true), this);
+        // Locking hides the contents: the detached window closes with them. It is the connection's
+        // context, so the connection goes with the window.
+        connect(contentsHidden, &search::HiddenWatcher::hidden, m_detachedSearch.get(), &QWidget::close);
+        m_detachedSearch->show();
+    });
+}
+
 void MainWindow::zoomChangeAccount() {
     m_state.ports.messageBox.show(m_changeAccount->text(), QStringLiteral("Data Zoom"),
                                   platform::Icon::Information);
@@ -422,6 +497,7 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
     hooks.refresh = [this](const QString& text, std::optional<qint64> key) { refreshAfterSave(text, key); };
     hooks.selectEquipment = m_selectEquipment;
     hooks.viewEquipment = m_viewEquipment;
+    hooks.categoryEditor = m_categoryEditorHook;
     entries::EntryEditor editor(m_state.store, std::move(setup), std::move(hooks), this);
     m_state.ports.modal.run(editor);
 }

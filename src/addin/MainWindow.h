@@ -39,6 +39,12 @@ namespace vk::reports {
 class PrintDevice;
 class PrintFlow;
 } // namespace vk::reports
+namespace vk::categories {
+struct CategoryRunState;
+}
+namespace vk::search {
+class SearchScreen;
+}
 
 namespace vk::addin {
 
@@ -106,6 +112,9 @@ private:
     void wireDeletionAndCopy();
     // Printing (Command4): the warning, the page and the print; the system's printers by default.
     void wirePrinting();
+    // The category editor (from the entry editor), the breakdown chart (the entry count clicked) and the
+    // search (Command3), modal or detached.
+    void wireCategoriesAndSearch();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
     // The reminder button (Command5) beside the list's heading.
@@ -146,6 +155,9 @@ private:
     reports::PrintFlow* m_printing = nullptr;
     std::function<void(QLineEdit& field1)> m_selectEquipment;
     std::function<void(const QString& equipmentId)> m_viewEquipment;
+    std::unique_ptr<categories::CategoryRunState> m_categoryRun;
+    std::function<void(QComboBox& categoryChoice)> m_categoryEditorHook;
+    std::unique_ptr<search::SearchScreen> m_detachedSearch;
 };
 
 } // namespace vk::addin

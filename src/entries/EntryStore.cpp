@@ -6,6 +6,13 @@
 #include "store/Schema.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace vk::entries {
 
@@ -482,39 +489,213 @@ std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key) 
     return v;
 }
 
-std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results,
-                               int* unreadable) {
-    const QString phrase = term.trimmed().toUpper();
-    const bool phraseAscii = isAscii(phrase);
-    int count = 0;
-    const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
-        count = 0;
-        if (results)
-            results->clear();
-        const int left = forEachVisibleRow(
-            ctx, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
-                QString identification;
-                bool match = false;
-                // The fields are read in order and the first one that holds the phrase decides.
-                for (int c = PDF1; c <= PDF6 && !match; ++c) {
-                    const QString value = readValue(host, cols.text(rs, Column(c)));
-                    if (c == PDF1)
-                        identification = value;
-                    match = holdsPhrase(value, phrase, phraseAscii);
-                }
-                if (!match)
+namespace {
+
+// The columns a search reads of a row, as stored: availability, owner, then the six value fields.
+struct ScanRow {
+    qint64 key = 0;
+    std::array<QString, 8> stored;
+};
+constexpr std::size_t ScanAvailability = 0;
+constexpr std::size_t ScanOwner = 1;
+constexpr std::size_t ScanFirstValue = 2;
+const QString ScanQuery =
+    QStringLiteral("Select pNum, sAvl, dtLB, PDF1, PDF2, PDF3, PDF4, PDF5, PDF6 from PDF");
+
+// Rows handed to a decoder at once: large enough that the hand-over costs nothing, small enough that
+// the rows waiting in memory stay a few megabytes.
+constexpr int ScanBatch = 512;
+constexpr std::size_t ScanQueueLimit = 8;
+
+struct ScanFound {
+    QList<ListedEntry> entries;
+    int unreadable = 0;
+};
+
+struct ScanRules {
+    QString phrase;
+    bool phraseAscii = false;
+    QString account;
+};
+
+// Decodes one batch. The fields are decoded in order and the first one that holds the phrase decides,
+// so a value after it is never read.
+void scanBatch(automation::HostComponent& host, const std::vector<ScanRow>& rows, const ScanRules& rules,
+               ScanFound& found) {
+    for (const ScanRow& row : rows)
+        readRow(found.unreadable, [&] {
+            if (!isPublic(host.dcode(row.stored[ScanAvailability])) &&
+                host.dcode(row.stored[ScanOwner]) != rules.account)
+                return;
+            QString identification;
+            bool match = false;
+            for (std::size_t c = ScanFirstValue; c < row.stored.size() && !match; ++c) {
+                const QString value = readValue(host, row.stored[c]);
+                if (c == ScanFirstValue)
+                    identification = value;
+                match = holdsPhrase(value, rules.phrase, rules.phraseAscii);
+            }
+            if (match)
+                found.entries.append({row.key, identification.trimmed().toUpper()});
+        });
+}
+
+// Two decoders, each with a console component of its own, take the batches the reading thread hands
+// them. The decoding is most of a search's time; the reading thread pays the engine's page decryption.
+class ScanDecoders {
+public:
+    ScanDecoders(std::unique_ptr<automation::HostComponent> first,
+                 std::unique_ptr<automation::HostComponent> second, const ScanRules& rules,
+                 const std::atomic<bool>* stop)
+        : m_rules(rules), m_stop(stop) {
+        m_hosts[0] = std::move(first);
+        m_hosts[1] = std::move(second);
+        for (std::size_t i = 0; i < m_threads.size(); ++i)
+            m_threads[i] = std::thread([this, i] { run(*m_hosts[i]); });
+    }
+    // A failure of the reading thread unwinds through here: the decoders stop before their rows go.
+    ~ScanDecoders() { join(); }
+    ScanDecoders(const ScanDecoders&) = delete;
+    ScanDecoders& operator=(const ScanDecoders&) = delete;
+
+    // Waits while the queue is full; false once a decoder failed or the search was stopped.
+    bool hand(std::vector<ScanRow> batch) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_queue.size() < ScanQueueLimit || m_failure || stopped(); });
+        if (m_failure || stopped())
+            return false;
+        m_queue.push_back(std::move(batch));
+        m_work.notify_one();
+        return true;
+    }
+
+    // Waits for the decoders; rethrows the first failure of one of them.
+    ScanFound finish() {
+        join();
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        return std::move(m_found);
+    }
+
+private:
+    bool stopped() const { return m_stop && m_stop->load(); }
+
+    void join() noexcept {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    void run(automation::HostComponent& host) {
+        for (;;) {
+            std::vector<ScanRow> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return !m_queue.empty() || m_closed || m_failure; });
+                if (m_failure || m_queue.empty())
                     return;
-                ++count;
-                if (results)
-                    results->append(identification.trimmed().toUpper());
-            });
-        if (unreadable)
-            *unreadable = left;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            ScanFound found;
+            std::exception_ptr failure;
+            try {
+                if (!stopped())
+                    scanBatch(host, batch, m_rules, found);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard lock(m_mutex);
+            if (failure) {
+                if (!m_failure)
+                    m_failure = failure;
+                m_work.notify_all();
+                m_room.notify_all();
+                return;
+            }
+            m_found.entries.append(found.entries);
+            m_found.unreadable += found.unreadable;
+        }
+    }
+
+    const ScanRules& m_rules;
+    const std::atomic<bool>* m_stop;
+    std::array<std::unique_ptr<automation::HostComponent>, 2> m_hosts;
+    std::array<std::thread, 2> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::deque<std::vector<ScanRow>> m_queue;
+    bool m_closed = false;
+    std::exception_ptr m_failure;
+    ScanFound m_found;
+};
+
+// Reads up to ScanBatch rows from the record set.
+std::vector<ScanRow> readScanBatch(store::Recordset& rs) {
+    std::vector<ScanRow> rows;
+    rows.reserve(ScanBatch);
+    for (; !rs.eof() && rows.size() < static_cast<std::size_t>(ScanBatch); rs.moveNext()) {
+        ScanRow row;
+        row.key = rs.field(0).toInteger();
+        for (std::size_t c = 0; c < row.stored.size(); ++c)
+            row.stored[c] = rs.field(static_cast<int>(c) + 1).toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
+
+} // namespace
+
+std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QList<ListedEntry>* results,
+                               int* unreadable, const std::atomic<bool>* stop) {
+    ScanRules rules;
+    rules.phrase = term.trimmed().toUpper();
+    rules.phraseAscii = isAscii(rules.phrase);
+    rules.account = ctx.console.user.accountName();
+    ScanFound found;
+    const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
+        found = {};
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        store::Recordset rs = db.openRecordset(ScanQuery);
+        std::vector<ScanRow> batch = readScanBatch(rs);
+        if (rs.eof()) {
+            // A table of one batch is decoded here: no thread is worth starting for it.
+            if (!stopRequested(stop))
+                scanBatch(*host, batch, rules, found);
+        } else {
+            ScanDecoders decoders(std::move(host), hostFor(ctx), rules, stop);
+            bool going = decoders.hand(std::move(batch));
+            while (going && !rs.eof())
+                going = decoders.hand(readScanBatch(rs));
+            found = decoders.finish();
+        }
+        rs.close();
+        db.close();
     });
-    if (results)
-        std::sort(results->begin(), results->end());
     if (!ok)
         return std::nullopt;
+    // The list keeps its items in alphabetical order; equal descriptions by key, so the order is the
+    // same whichever decoder finished first.
+    std::sort(found.entries.begin(), found.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
+        return a.description != b.description ? a.description < b.description : a.key < b.key;
+    });
+    if (unreadable)
+        *unreadable = found.unreadable;
+    const int count = static_cast<int>(found.entries.size());
+    if (results)
+        *results = std::move(found.entries);
     return count;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
 namespace vk::entries {
@@ -136,10 +137,13 @@ std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key);
 // The scan a search makes: every entry the account may see whose six value fields (read form,
 // upper-cased, trimmed) contain term (upper-cased, trimmed). A blank term matches every entry with a
 // non-blank value field. Returns the number of matching entries, or nothing when the scan failed
-// (code VK206); results, when given, receives the matches' descriptions as the list shows them, sorted.
-// Rows that do not decode are left out and counted in unreadable, when given.
-std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QStringList* results = nullptr,
-                               int* unreadable = nullptr);
+// (code VK206); results, when given, receives the matches as the list names them (key and description),
+// sorted by description. Rows that do not decode are left out and counted in unreadable, when given.
+// The decoding runs on two threads, each with its own console component. When stop is given and
+// becomes true, the scan ends early and its result is incomplete: the caller discards it.
+std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term,
+                               QList<ListedEntry>* results = nullptr, int* unreadable = nullptr,
+                               const std::atomic<bool>* stop = nullptr);
 
 // The notice for rows left out because they could not be read; empty for none.
 QString unreadableNotice(int count);

@@ -722,10 +722,12 @@ void TestEntryStore::unreadableRowsAreLeftOut() {
     QCOMPARE(items.size(), listed ? 6 : 5); // every other visible entry is still there
 
     // The search reads every value field: the row is left out and counted whatever the column.
-    QStringList results;
+    QList<entries::ListedEntry> found;
     int left = -1;
-    const std::optional<int> count =
-        entries::ScanEntries(f.state->store, QStringLiteral(" "), &results, &left);
+    const std::optional<int> count = entries::ScanEntries(f.state->store, QStringLiteral(" "), &found, &left);
+    QStringList results;
+    for (const auto& e : found)
+        results.append(e.description);
     QVERIFY(count.has_value());
     // The scan reads a row's value fields only up to the first that holds the phrase, and never the stamp.
     QCOMPARE(results.contains(QStringLiteral("ALPHA")), listed);
@@ -1036,8 +1038,11 @@ void TestEntryStore::scan() {
     putRow(f, {QStringLiteral("Owner's pin"), home, QStringLiteral("0"), root});
     putRow(f, {QString::fromUtf8("Caf\u00e9"), home, QStringLiteral("0"), root});
     putRow(f, {QStringLiteral("  "), home, QStringLiteral("0"), root}); // no value at all
+    QList<entries::ListedEntry> found;
+    const std::optional<int> count = entries::ScanEntries(f.state->store, term, &found);
     QStringList results;
-    const std::optional<int> count = entries::ScanEntries(f.state->store, term, &results);
+    for (const auto& e : found)
+        results.append(e.description);
     QVERIFY(count.has_value());
     QCOMPARE(*count, expected.size());
     QCOMPARE(results, expected);

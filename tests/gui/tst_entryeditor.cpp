@@ -421,7 +421,7 @@ private slots:
     }
 
     // Without the equipment add-in (the test site has none) its buttons say the link is missing.
-    void laterScreensSayTheyAreNotAvailable() {
+    void equipmentButtonsSayTheAddinIsMissing() {
         Main w;
         w.open(m::Command10, [&](EntryEditor& ed) {
             chooseCategory(ed, QStringLiteral("EQUIPMENT"));
@@ -429,14 +429,10 @@ private slots:
             click(ed, e::Command1);
             chooseCategory(ed, QStringLiteral("HOME"));
             QTest::keyClick(ed.field(0), Qt::Key_F2); // also while its button is hidden
-            click(ed, e::Command6);
-            QTest::keyClick(ed.categoryChoice(), Qt::Key_F2);
         });
         const QString invalidLink = QStringLiteral(
             "To select or assign equipment to an item, you must\r\nhave the GEARWRIGHT add-in installed.");
-        QCOMPARE(w.shownTexts(), (QStringList{invalidLink, invalidLink,
-                                              QStringLiteral("The category editor is not available yet."),
-                                              QStringLiteral("The category editor is not available yet.")}));
+        QCOMPARE(w.shownTexts(), (QStringList{invalidLink, invalidLink}));
     }
 
     void categoryEditorButtonFollowsTheRole() {

@@ -34,8 +34,6 @@ constexpr double EquipmentFieldTwips = 5460;
 constexpr int DropDownHeight = 400;
 constexpr int DropDownWidth = 380;
 
-const QString CategoryEditorNotice = QStringLiteral("The category editor is not available yet.");
-
 QFont arial(double points, bool bold = false) {
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(points);
@@ -404,18 +402,11 @@ void EntryEditor::quickFill(int number) {
     m_notes->insertPlainText(QStringLiteral("--") + text);
 }
 
-void EntryEditor::notAvailable(const QString& text) {
-    m_ctx.messageBox.show(text, QStringLiteral("Vorakeep"), platform::Icon::Information);
-}
-
 void EntryEditor::openCategoryEditor() {
     if (!m_categoryEditor->isEnabled())
         return;
-    if (!m_hooks.categoryEditor) {
-        notAvailable(CategoryEditorNotice);
-        return;
-    }
-    m_hooks.categoryEditor(m_category->currentText());
+    if (m_hooks.categoryEditor)
+        m_hooks.categoryEditor(*m_category);
 }
 
 void EntryEditor::selectEquipment() {

@@ -2,8 +2,8 @@
 
 // frmEntry: the entry editor, in add mode or in edit mode. It validates, saves through InsertEntry or
 // UpdateEntry, raises the alert of the change and asks its owner to refresh the main window's list with
-// the saved entry chosen. The category editor and the equipment screens are reached through hooks; a
-// hook that is not set yet gives a plain notice instead.
+// the saved entry chosen. The category editor and the equipment screens are reached through hooks set by
+// the owner.
 
 #include "entries/EntryStore.h"
 
@@ -97,8 +97,8 @@ struct EditorSetup {
 struct EditorHooks {
     // Refreshes the main window's list and chooses the entry saved (by key when given, else by text).
     std::function<void(const QString& text, std::optional<qint64> key)> refresh;
-    // Screens of later changes; while unset the editor says plainly that they are not available.
-    std::function<void(const QString& chosenCategory)> categoryEditor;
+    // The category editor, opened over the editor: it refreshes the category choice it is given.
+    std::function<void(QComboBox& categoryChoice)> categoryEditor;
     // The equipment picker (its choice goes into field 1) and the equipment add-in's view of an ID.
     std::function<void(QLineEdit& field1)> selectEquipment;
     std::function<void(const QString& equipmentId)> viewEquipment;
@@ -137,7 +137,6 @@ private:
     void prepareAdd();
     void prepareEdit();
     void setDiscreet(bool on);
-    void notAvailable(const QString& text);
     void focusAfter(int boxIndex);
     EntryValues values() const;
 

@@ -1,0 +1,274 @@
+#include "categories/CategoryStore.h"
+
+#include "automation/ComponentRegistry.h"
+#include "categories/Categories.h"
+#include "store/Engine.h"
+#include "store/Retry.h"
+#include "store/Schema.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace vk::categories {
+
+namespace {
+
+using store::quoted;
+
+const std::array<QString, 6> CaptionColumns{QStringLiteral("vkDesc"), QStringLiteral("vkUDF1"),
+                                            QStringLiteral("vkUDF2"), QStringLiteral("vkUDF3"),
+                                            QStringLiteral("vkUDF4"), QStringLiteral("vkNotes")};
+
+// Keys written by one statement of a transfer.
+constexpr qsizetype TransferBatch = 500;
+
+// The text of the main window's first filter item, as a name would be compared with it.
+const QString AllCategoriesName = shownName(AllCategories);
+
+store::Database dataDb(store::StoreContext& ctx) {
+    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+}
+
+std::unique_ptr<automation::HostComponent> hostFor(const store::StoreContext& ctx) {
+    auto host = ctx.components.createHost();
+    host->setDTFormat(ctx.console.flags.dateFormat());
+    return host;
+}
+
+// An entry's category, decoded; nothing when the stored code cannot be read (a damaged row), which
+// belongs to no category: one damaged row must not stop every count, transfer or deletion.
+std::optional<QString> categoryOf(automation::HostComponent& host, const QString& stored) {
+    try {
+        return host.dcode(stored);
+    } catch (const Failure& f) {
+        if (!automation::isUnreadableCode(f.number()))
+            throw;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
+                            std::optional<CaptionSet>& definition) {
+    std::optional<CaptionSet> read;
+    const bool ok = store::attempt(ctx, store::Code::VK219, [&] {
+        read.reset();
+        store::Database db = dataDb(ctx);
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("SELECT * from CatDef where vkCat = ") + quoted(name));
+        if (!rs.eof()) {
+            CaptionSet captions;
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                captions[i] = fromStored(rs.field(CaptionColumns[i]).toString());
+            read = captions;
+        }
+        rs.close();
+        db.close();
+    });
+    if (ok)
+        definition = read;
+    return ok;
+}
+
+bool SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions) {
+    return store::attempt(ctx, store::Code::VK224, [&] {
+        store::Database db = dataDb(ctx);
+        {
+            store::Transaction tx(db);
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                db.execute(QStringLiteral("Update CatDef set %1 = %2 where vkCat = %3")
+                               .arg(CaptionColumns[i], quoted(toStored(captions[i])), quoted(name)));
+            tx.commit();
+        }
+        db.close();
+    });
+}
+
+bool isPreset(const QString& name) {
+    return name == PresetEquipment || name == PresetCreditCard || name == PresetHome || name == PresetWebSite;
+}
+
+DeleteResult DeleteCategory(store::StoreContext& ctx, const QString& name) {
+    const QString wanted = shownName(name);
+    bool inUse = false;
+    const bool ok = store::attempt(ctx, store::Code::VK226, [&] {
+        inUse = false;
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        {
+            store::Transaction tx(db);
+            store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat from PDF"));
+            for (; !rs.eof() && !inUse; rs.moveNext())
+                if (const auto category = categoryOf(*host, rs.field(0).toString()))
+                    inUse = shownName(*category) == wanted;
+            rs.close();
+            if (!inUse) {
+                db.execute(QStringLiteral("Delete * from CatDef where vkCat = ") + quoted(wanted));
+                db.execute(QStringLiteral("Delete * from Cats where CatName = ") + quoted(wanted));
+            }
+            tx.commit();
+        }
+        db.close();
+    });
+    if (!ok)
+        return DeleteResult::Failed;
+    return inUse ? DeleteResult::InUse : DeleteResult::Deleted;
+}
+
+NameRule checkName(const QString& typed) {
+    const QString name = shownName(typed);
+    if (name.isEmpty())
+        return NameRule::Blank;
+    if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char('|')))
+        return NameRule::InvalidCharacter;
+    // A category named like the filter's first item could not be told apart from it there.
+    if (isPreset(name) || name == AllCategoriesName)
+        return NameRule::Reserved;
+    return NameRule::Candidate;
+}
+
+NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed) {
+    const QString name = shownName(typed);
+    bool taken = false;
+    const bool ok = store::attempt(ctx, store::Code::VK220, [&] {
+        store::Database db = dataDb(ctx);
+        store::Recordset def =
+            db.openRecordset(QStringLiteral("Select * from CatDef where vkCat = ") + quoted(name));
+        taken = !def.eof();
+        def.close();
+        if (!taken) {
+            store::Recordset cat =
+                db.openRecordset(QStringLiteral("Select * from Cats where CatName = ") + quoted(name));
+            taken = !cat.eof();
+            cat.close();
+        }
+        db.close();
+    });
+    if (!ok)
+        return NameUse::Failed;
+    return taken ? NameUse::Taken : NameUse::Free;
+}
+
+bool CreateCategory(store::StoreContext& ctx, const QString& typed) {
+    const QString name = quoted(shownName(typed));
+    return store::attempt(ctx, store::Code::VK225, [&] {
+        store::Database db = dataDb(ctx);
+        {
+            store::Transaction tx(db);
+            db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(name));
+            db.execute(QStringLiteral("Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, "
+                                      "vkNotes, vkImg) values (%1,'Undefined','Undefined','Undefined', "
+                                      "'Undefined', 'Undefined', 'Notes',4)")
+                           .arg(name));
+            tx.commit();
+        }
+        db.close();
+    });
+}
+
+AddResult AddCategory(store::StoreContext& ctx, const QString& typed, QString* name) {
+    switch (checkName(typed)) {
+    case NameRule::Blank:
+        return AddResult::Blank;
+    case NameRule::InvalidCharacter:
+        return AddResult::InvalidCharacter;
+    case NameRule::Reserved:
+        return AddResult::Duplicate;
+    case NameRule::Candidate:
+        break;
+    }
+    switch (IsCategoryNameFree(ctx, typed)) {
+    case NameUse::Failed:
+        return AddResult::Failed;
+    case NameUse::Taken:
+        return AddResult::Duplicate;
+    case NameUse::Free:
+        break;
+    }
+    if (!CreateCategory(ctx, typed))
+        return AddResult::Failed;
+    if (name)
+        *name = shownName(typed);
+    return AddResult::Created;
+}
+
+bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, const QString& to, int* moved) {
+    const QString fromName = shownName(from);
+    int count = 0;
+    const bool ok = store::attempt(ctx, store::Code::VK202, [&] {
+        count = 0;
+        auto host = hostFor(ctx);
+        const QString newValue = quoted(host->ecode(shownName(to)));
+        store::Database db = dataDb(ctx);
+        {
+            store::Transaction tx(db);
+            QList<qint64> keys;
+            store::Recordset rs = db.openRecordset(QStringLiteral("Select pNum, sCat from PDF"));
+            for (; !rs.eof(); rs.moveNext())
+                if (const auto category = categoryOf(*host, rs.field(1).toString());
+                    category && shownName(*category) == fromName)
+                    keys.append(rs.field(0).toInteger());
+            rs.close();
+            // Many keys to one statement: compiling a statement per entry costs more than the write.
+            for (qsizetype at = 0; at < keys.size(); at += TransferBatch) {
+                QStringList some;
+                for (const qint64 key : keys.mid(at, TransferBatch))
+                    some.append(QString::number(key));
+                db.execute(QStringLiteral("Update PDF set sCat = %1 where pNum in (%2)")
+                               .arg(newValue, some.join(QLatin1Char(','))));
+            }
+            tx.commit();
+            count = static_cast<int>(keys.size());
+        }
+        db.close();
+    });
+    if (!ok)
+        return false;
+    store::logEvent(ctx, QStringLiteral("Performed XFer: ") + from + QStringLiteral(" to ") + to);
+    if (moved)
+        *moved = count;
+    return true;
+}
+
+std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx) {
+    QList<CategoryCount> counts;
+    const bool ok = store::attempt(ctx, store::Code::VK201, [&] {
+        counts.clear();
+        auto host = hostFor(ctx);
+        store::Database db = dataDb(ctx);
+        store::Recordset cats = db.openRecordset(QStringLiteral("Select * from Cats"));
+        for (; !cats.eof(); cats.moveNext())
+            counts.append({cats.field(0).toString(), 0});
+        cats.close();
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat from PDF"));
+        for (; !rs.eof(); rs.moveNext()) {
+            const auto category = categoryOf(*host, rs.field(0).toString());
+            for (CategoryCount& c : counts)
+                if (category && c.name == *category) {
+                    ++c.count;
+                    break;
+                }
+        }
+        rs.close();
+        db.close();
+    });
+    if (!ok)
+        return std::nullopt;
+    return counts;
+}
+
+QList<CategoryCount> topCategories(QList<CategoryCount> counts, int shown) {
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const CategoryCount& a, const CategoryCount& b) { return a.count > b.count; });
+    if (counts.size() > shown)
+        counts.resize(shown);
+    return counts;
+}
+
+QString breakdownText(const CategoryCount& c) {
+    return QStringLiteral("The ") + c.name + QStringLiteral(" category has ") + QString::number(c.count) +
+           (c.count == 1 ? QStringLiteral(" entry.") : QStringLiteral(" entries."));
+}
+
+} // namespace vk::categories

@@ -1,0 +1,101 @@
+#include "categories/gui/CategoryScreens.h"
+
+#include "categories/Categories.h"
+#include "entries/gui/Pictures.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace vk::categories {
+
+QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString& picture,
+                          const QString& text, const QString& tooltip) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (!picture.isEmpty())
+        b->setIcon(pictures::icon(picture));
+    b->setToolTip(tooltip);
+    b->setAutoDefault(false);
+    return b;
+}
+
+SeparatorFreeBox::SeparatorFreeBox(int maxLength, QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(maxLength);
+    connect(this, &QLineEdit::textEdited, this, &SeparatorFreeBox::edited);
+}
+
+void SeparatorFreeBox::edited(const QString& text) {
+    if (!text.contains(QLatin1Char('|')))
+        return;
+    const int cursor = cursorPosition();
+    const int before = static_cast<int>(text.left(cursor).count(QLatin1Char('|')));
+    QString kept = text;
+    kept.remove(QLatin1Char('|'));
+    setText(kept);
+    setCursorPosition(cursor - before);
+}
+
+ClickWatcher::ClickWatcher(QWidget* watched) : QObject(watched) {
+    watched->installEventFilter(this);
+}
+
+bool ClickWatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        emit clicked();
+    return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+Choice choiceOf(const QComboBox& combo) {
+    Choice c;
+    for (int i = 0; i < combo.count(); ++i)
+        c.items.append(combo.itemText(i));
+    c.current = combo.currentIndex();
+    return c;
+}
+
+// Puts the refilled items into the combo and sets its text back, as a text set by code: neither the
+// filter's handler (its entry list stays as it is) nor the entry editor's runs.
+void putBack(QComboBox& combo, const Choice& c) {
+    const QSignalBlocker quiet(combo);
+    combo.clear();
+    combo.addItems(c.items);
+    combo.setCurrentIndex(c.current);
+}
+
+} // namespace
+
+void RefreshCategoryLists(store::StoreContext& ctx, const CategoryLists& lists) {
+    QStringList editorItems;
+    int editorCount = lists.editorCount ? lists.editorCount->text().toInt() : 0;
+    Choice filter = lists.filter ? choiceOf(*lists.filter) : Choice{};
+    Choice entryEditor = lists.entryEditor ? choiceOf(*lists.entryEditor) : Choice{};
+    RefreshTargets targets;
+    if (lists.editorList) {
+        targets.editorItems = &editorItems;
+        targets.editorCount = &editorCount;
+    }
+    if (lists.filter)
+        targets.filter = &filter;
+    if (lists.entryEditor)
+        targets.entryEditor = &entryEditor;
+    categories::RefreshCategoryLists(ctx, targets);
+    if (lists.editorList) {
+        lists.editorList->clear();
+        lists.editorList->addItems(editorItems);
+    }
+    if (lists.editorCount)
+        lists.editorCount->setText(QString::number(editorCount));
+    if (lists.filter)
+        putBack(*lists.filter, filter);
+    if (lists.entryEditor)
+        putBack(*lists.entryEditor, entryEditor);
+}
+
+} // namespace vk::categories
