@@ -175,7 +175,7 @@ private slots:
         // Already showing every category: the list is not read again.
         const int decoded = m.site.host->decodeCalls;
         QTest::mouseClick(m.w().button(n::Command61), Qt::LeftButton);
-        QCOMPARE(m.site.host->decodeCalls, decoded);
+        QCOMPARE(m.site.host->decodeCalls.load(), decoded);
     }
 
     void categoryEditorHoldsTheList() {

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -237,8 +238,9 @@ struct ReminderCall {
 struct FakeHostLog {
     QStringList lines; // "account|line"
     QStringList paths; // folders given to ZuvoPath
-    int encodeCalls = 0;
-    int decodeCalls = 0;
+    // Counted from the search's decoding threads too.
+    std::atomic<int> encodeCalls = 0;
+    std::atomic<int> decodeCalls = 0;
     QList<AlertCall> alerts;                         // the CAlert calls that returned normally
     QStringList users;                               // DetUser: "name|email|title|number"
     QList<ReminderCall> reminders;                   // the RemCreate calls that returned normally
