@@ -4,6 +4,7 @@
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
+#include "admin/gui/AdminScreen.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
@@ -120,6 +121,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     connect(button(n::Command11), &QPushButton::clicked, this, &MainWindow::editEntry);
     m_logo->installEventFilter(this);
     wireDeletionAndCopy();
+    wireAdministration();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -418,6 +420,21 @@ void MainWindow::shutDown() {
     if (m_shell)
         m_shell->removeTrayIcon();
     m_state.ports.process.end(0);
+}
+
+} // namespace vk::addin
+
+namespace vk::addin {
+
+void MainWindow::wireAdministration() {
+    connect(button(n::Command16), &QPushButton::clicked, this, [this] {
+        admin::AdminScreen screen({m_state.store, m_state.ports, m_state.clipboard, m_state.options,
+                                   m_state.bypassConfirm, m_state.locations,
+                                   !m_state.equipmentFolder.isEmpty(), logo(), m_openAlertConditions,
+                                   m_openReportingOptions, [this] { m_browser->refillFilter(); }},
+                                  this);
+        m_state.ports.modal.run(screen);
+    });
 }
 
 } // namespace vk::addin

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,9 @@ private:
     void wireDeletionAndCopy();
     // Label42 double-clicked: the account shown, in a message box (the label may cut it short).
     void zoomChangeAccount();
+    // The administrator button (Command16): the administration screen, modal, and what a restore there
+    // does to the list and details.
+    void wireAdministration();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -128,6 +132,9 @@ private:
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;
+    // The administration screen's tools from other parts; unset, their buttons say they are not there yet.
+    std::function<void(QWidget& owner)> m_openAlertConditions;
+    std::function<void(QWidget& owner)> m_openReportingOptions;
 };
 
 } // namespace vk::addin
