@@ -220,7 +220,8 @@ void TestBackupRestore::restore() {
         QCOMPARE(others.size(), 1);
         QCOMPARE(others[0], QStringLiteral("zvkdfsc-before-restore-20150314-140509.mdb"));
         QCOMPARE(bytesOf(f.file(others[0])), before);
-        QCOMPARE(f.host->lines, QStringList{QStringLiteral("jsmith|Performed database restoration. (Vorakeep)")});
+        QCOMPARE(f.host->lines,
+                 QStringList{QStringLiteral("jsmith|Performed database restoration. (Vorakeep)")});
     } else {
         QCOMPARE(bytesOf(files.active), before);
         QVERIFY(others.isEmpty());

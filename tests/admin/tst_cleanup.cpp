@@ -116,10 +116,12 @@ void TestCleanup::scanAndDelete() {
     QCOMPARE(s.rows(QStringLiteral("Select count(*) from eAttach")), 4);
     QCOMPARE(
         s.f.host->lines,
-        (QStringList{QStringLiteral("jsmith|System cleanup deleted entry %1 of the removed account O'Brien. (Vorakeep)")
-                         .arg(gone),
-                     QStringLiteral("jsmith|System cleanup deleted entry %1 of the removed account system. (Vorakeep)")
-                         .arg(system)}));
+        (QStringList{
+            QStringLiteral(
+                "jsmith|System cleanup deleted entry %1 of the removed account O'Brien. (Vorakeep)")
+                .arg(gone),
+            QStringLiteral("jsmith|System cleanup deleted entry %1 of the removed account system. (Vorakeep)")
+                .arg(system)}));
     QCOMPARE(admin::ScanOrphans(s.f.state->store, orphans), admin::ScanOutcome::Scanned);
     QVERIFY(orphans.isEmpty());
 }
