@@ -308,8 +308,21 @@ void AdminScreen::chooseBackupFolder() {
 }
 
 void AdminScreen::repair() {
-    platform::BusyScope busy(m_setup.store.busy);
-    if (store::RepairDatabases(m_setup.store, m_text1->text(), !m_folder1->isEnabled()))
+    QList<store::FileRescue> rescued;
+    bool ok = false;
+    {
+        platform::BusyScope busy(m_setup.store.busy);
+        ok = store::RepairDatabases(m_setup.store, m_text1->text(), !m_folder1->isEnabled(), &rescued);
+    }
+    // What a rebuild saved and lost is told whether or not the rest succeeded.
+    if (!rescued.isEmpty()) {
+        QStringList parts;
+        for (const store::FileRescue& r : rescued)
+            parts << store::describeRescue(r);
+        m_setup.ports.messageBox.show(parts.join(QStringLiteral("\r\n\r\n")),
+                                      QStringLiteral("Damaged Database Rebuilt"), platform::Icon::Warning);
+    }
+    if (ok)
         // Shown whatever BypassConfirm says: the administrator asked for it.
         m_setup.ports.messageBox.show(QStringLiteral("Databases succesfully compacted & repaired."),
                                       QStringLiteral("Success"), platform::Icon::Information);
