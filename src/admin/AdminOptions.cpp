@@ -101,7 +101,6 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
             tx.commit();
             db.close();
         }
-        bypassConfirm = options.CNFBYP;
         if (!site) {
             store::Database paths(ctx.engine, store::joinPath(ctx.folders.programFolder, store::PathsDbFile));
             store::Transaction tx(paths);
@@ -112,6 +111,7 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
         }
         ctx.folders.activePath = active;
         ctx.folders.backupPath = backup;
+        bypassConfirm = options.CNFBYP;
     });
     if (!ok)
         return false;

@@ -59,8 +59,7 @@ bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& byp
 // With SitePath set both folders become SitePath and the paths database is not written. Otherwise a
 // path text whose trimmed, upper-cased form is "$APP" stores "$APP" and means the program folder; any
 // other text is stored and used exactly as typed (letter case kept: folders are case-sensitive here).
-// current and bypassConfirm are the add-in's values: BypassConfirm follows the new CNFBYP once the keys
-// are written, the options once all is written.
+// current and bypassConfirm are the add-in's values; both take the new values once everything is written.
 bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const QString& backupText,
                       const AdminOptions& options, AdminOptions& current, bool& bypassConfirm);
 

@@ -40,10 +40,13 @@ void copyInto(const QString& from, const QString& to) {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw Failure(Source, 1, QStringLiteral("%1 cannot be read: %2").arg(from, in.errorString()));
+    // A replaced file keeps its permissions (the save file takes them over); a new one gets its folder's.
+    const bool replacing = QFileInfo::exists(to);
     QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         throw Failure(Source, 2, QStringLiteral("%1 cannot be written: %2").arg(to, out.errorString()));
-    out.setPermissions(permissionsFor(QFileInfo(to).absolutePath()));
+    if (!replacing)
+        out.setPermissions(permissionsFor(QFileInfo(to).absolutePath()));
     while (!in.atEnd()) {
         const QByteArray block = in.read(Chunk);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)

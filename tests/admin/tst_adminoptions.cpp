@@ -312,6 +312,7 @@ void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
     QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
     QCOMPARE(f.state->store.folders.activePath, f.folder());
     QCOMPARE(f.state->options, AdminOptions{});
+    QVERIFY(!f.state->bypassConfirm);
 }
 
 QTEST_GUILESS_MAIN(TestAdminOptions)

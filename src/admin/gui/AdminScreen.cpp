@@ -241,13 +241,6 @@ void AdminScreen::load() {
         b->setChecked(m_setup.options.*memberOf(key));
 }
 
-QCheckBox* AdminScreen::box(const QString& key) const {
-    for (const auto& [k, b] : m_boxes)
-        if (k == key)
-            return b;
-    return nullptr;
-}
-
 AdminOptions AdminScreen::editedOptions() const {
     AdminOptions edited;
     for (const auto& [key, b] : m_boxes)

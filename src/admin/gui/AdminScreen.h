@@ -66,7 +66,6 @@ public:
 
 private:
     void build();
-    QCheckBox* box(const QString& key) const;
 
     AdminScreenSetup m_setup;
     QLineEdit* m_text1 = nullptr;
