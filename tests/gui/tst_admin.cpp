@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -37,6 +38,8 @@ private slots:
     void functionButtonsOpenTheirScreens_data();
     void functionButtonsOpenTheirScreens();
     void restoreThroughTheScreens();
+    void cleanupScreenScansAsksAndDeletes_data();
+    void cleanupScreenScansAsksAndDeletes();
 };
 
 void AdminScreenTest::everyOpeningShowsWhatIsStored() {
@@ -236,6 +239,65 @@ void AdminScreenTest::restoreThroughTheScreens() {
     QVERIFY(m.items().contains(QStringLiteral("BANK LOGIN")));
     QVERIFY(st.selected.valid());
     QCOMPARE(st.selected.description, m.list()->currentItem()->text());
+}
+
+void AdminScreenTest::cleanupScreenScansAsksAndDeletes_data() {
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined by default") << false;
+}
+
+void AdminScreenTest::cleanupScreenScansAsksAndDeletes() {
+    QFETCH(bool, agree);
+    test::MainOnSite m([](test::GuiSite& s) {
+        // ADMIN, the owner of one private entry, is no longer one of the console's accounts.
+        store::createHostUserDb(
+            s.engine, s.folder(),
+            {{QStringLiteral("jsmith"), QStringLiteral("pw"), QStringLiteral("1"), {}, {}, {}, {}, {}, {}}});
+        s.st().console.paths.item[5] = s.folder();
+    });
+    if (agree)
+        m.site.ports.messageBox.answers = {platform::Answer::Yes};
+    QStringList before;
+    QStringList after;
+    bool scanEnabled = true;
+    bool deleteEnabled = true;
+    auto& modal = m.site.ports.modal;
+    modal.callbacks.append([](QDialog& d) {
+        click(d, QStringLiteral("Command3"));
+        d.reject();
+    });
+    modal.callbacks.append([&](QDialog& d) {
+        auto* list = test::child<QListWidget>(d, QStringLiteral("List1"));
+        auto lines = [list] {
+            QStringList l;
+            for (int i = 0; i < list->count(); ++i)
+                l << list->item(i)->text();
+            return l;
+        };
+        click(d, QStringLiteral("Command1"));
+        before = lines();
+        click(d, QStringLiteral("Command8"));
+        after = lines();
+        scanEnabled = test::child<QPushButton>(d, QStringLiteral("Command1"))->isEnabled();
+        deleteEnabled = test::child<QPushButton>(d, QStringLiteral("Command8"))->isEnabled();
+        d.reject();
+    });
+    m.window->button(n::Command16)->click();
+    QCOMPARE(before.size(), 1);
+    QVERIFY2(before[0].endsWith(QString::fromUtf8("\xc2\xb7 : ADMIN")), qPrintable(before[0]));
+    const auto& shown = m.site.ports.messageBox.shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].buttons, platform::Buttons::YesNo);
+    QVERIFY(shown[0].text.contains(QStringLiteral("1 orphan")));
+    QVERIFY(!scanEnabled);
+    if (agree) {
+        QCOMPARE(after, QStringList{QStringLiteral("System is clean.")});
+        QVERIFY(!deleteEnabled);
+    } else {
+        QCOMPARE(after, before);
+        QVERIFY(deleteEnabled);
+    }
 }
 
 QTEST_MAIN(AdminScreenTest)
