@@ -5,6 +5,8 @@
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
+#include "admin/gui/AdminScreen.h"
+#include "alerts/gui/AlertConditionsScreen.h"
 #include "alerts/gui/ReminderButton.h"
 #include "attachments/gui/AttachmentsScreen.h"
 #include "categories/gui/CategoryChart.h"
@@ -23,6 +25,7 @@
 #include "equipment/gui/EquipmentPicker.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
+#include "reports/gui/ReportingOptionsScreen.h"
 #include "search/gui/SearchScreen.h"
 
 #include <QCheckBox>
@@ -134,6 +137,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wirePrinting();
     wireAttachmentsAndEquipment();
     wireCategoriesAndSearch();
+    wireAdministration();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -557,6 +561,33 @@ void MainWindow::wireAttachmentsAndEquipment() {
     };
     connect(m_details->equipmentButton(), &QPushButton::clicked, this,
             [this] { m_viewEquipment(m_details->field(0)->text()); });
+}
+
+void MainWindow::wireAdministration() {
+    m_openAlertConditions = [this](QWidget& owner) {
+        alerts::runAlertConditions(m_state.store, m_state.ports.modal, m_state.ports.screen.metrics(),
+                                   m_state.bypassConfirm, logo(), &owner);
+    };
+    m_openReportingOptions = [this](QWidget& owner) {
+        // What is stored now, not what an earlier visit left in memory.
+        if (!reports::LoadReportOptions(m_state.store, m_state.reportOptions))
+            return;
+        reports::ReportingOptionsScreen screen({m_state.store, m_state.ports, m_state.reportOptions,
+                                                m_state.reportImagePath, m_state.bypassConfirm,
+                                                m_state.console.user.userRole()},
+                                               &owner);
+        m_state.ports.modal.run(screen);
+    };
+    connect(button(n::Command16), &QPushButton::clicked, this, [this] {
+        admin::AdminScreen screen({m_state.store, m_state.ports, m_state.clipboard, m_state.options,
+                                   m_state.bypassConfirm, m_state.locations,
+                                   !m_state.equipmentFolder.isEmpty(), logo(), m_openAlertConditions,
+                                   m_openReportingOptions, [this] { m_browser->refillFilter(); }},
+                                  this);
+        // Every opening shows the stored reporting options too (the screen reloads the rest itself).
+        reports::LoadReportOptions(m_state.store, m_state.reportOptions);
+        m_state.ports.modal.run(screen);
+    });
 }
 
 } // namespace vk::addin

@@ -122,6 +122,9 @@ private:
     // The attachments button (Command13), the details view's equipment button (Command49) and the entry
     // editor's equipment picker and view.
     void wireAttachmentsAndEquipment();
+    // The administrator button (Command16): the administration screen, modal, and what a restore there
+    // does to the list and details.
+    void wireAdministration();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -158,6 +161,9 @@ private:
     std::unique_ptr<categories::CategoryRunState> m_categoryRun;
     std::function<void(QComboBox& categoryChoice)> m_categoryEditorHook;
     std::unique_ptr<search::SearchScreen> m_detachedSearch;
+    // The administration screen's tools from other parts; unset, their buttons say they are not there yet.
+    std::function<void(QWidget& owner)> m_openAlertConditions;
+    std::function<void(QWidget& owner)> m_openReportingOptions;
 };
 
 } // namespace vk::addin

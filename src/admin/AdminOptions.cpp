@@ -20,15 +20,10 @@ bool isAppToken(const QString& text) {
     return text.trimmed().toUpper() == store::AppToken;
 }
 
-// Writes one folder column of sysPaths and returns the folder it stands for.
-QString saveFolder(store::StoreContext& ctx, store::Database& paths, const QString& column,
-                   const QString& text) {
-    if (isAppToken(text)) {
-        paths.execute(QStringLiteral("Update sysPaths set %1 = '$APP'").arg(column));
-        return ctx.folders.programFolder;
-    }
-    paths.execute(QStringLiteral("Update sysPaths set %1 = ").arg(column) + store::quoted(text));
-    return text;
+// Writes one folder column of sysPaths: "$APP" for the token, otherwise the text exactly as typed.
+void saveFolder(store::Database& paths, const QString& column, const QString& text) {
+    const QString value = isAppToken(text) ? store::AppToken : text;
+    paths.execute(QStringLiteral("Update sysPaths set %1 = ").arg(column) + store::quoted(value));
 }
 
 } // namespace
@@ -85,25 +80,38 @@ bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& byp
 bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const QString& backupText,
                       const AdminOptions& options, AdminOptions& current, bool& bypassConfirm) {
     const bool ok = store::attempt(ctx, store::Code::VK227, [&] {
-        if (ctx.siteSet()) {
-            ctx.folders.activePath = ctx.sitePath();
-            ctx.folders.backupPath = ctx.sitePath();
-        } else {
+        // The options go to the security database of the folder that will be active, and the paths
+        // database is written last: a save that fails anywhere leaves the next start reading the old
+        // folder with its options intact, never a folder without its security database.
+        const bool site = ctx.siteSet();
+        const QString active =
+            site ? ctx.sitePath() : (isAppToken(activeText) ? ctx.folders.programFolder : activeText);
+        const QString backup =
+            site ? ctx.sitePath() : (isAppToken(backupText) ? ctx.folders.programFolder : backupText);
+        {
+            store::Database db(ctx.engine, store::joinPath(active, store::SecurityDbFile));
+            store::Transaction tx(db);
+            db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
+                       store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +
+                       QStringLiteral(" where Key = 'CNFBYP'"));
+            for (const OptionKey& k : saveOrder())
+                db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
+                           store::quoted(options.*k.member ? k.on : k.off) + QStringLiteral(" where Key = ") +
+                           store::quoted(k.key));
+            tx.commit();
+            db.close();
+        }
+        if (!site) {
             store::Database paths(ctx.engine, store::joinPath(ctx.folders.programFolder, store::PathsDbFile));
-            ctx.folders.activePath = saveFolder(ctx, paths, QStringLiteral("ActivePT"), activeText);
-            ctx.folders.backupPath = saveFolder(ctx, paths, QStringLiteral("BackupPT"), backupText);
+            store::Transaction tx(paths);
+            saveFolder(paths, QStringLiteral("ActivePT"), activeText);
+            saveFolder(paths, QStringLiteral("BackupPT"), backupText);
+            tx.commit();
             paths.close();
         }
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
+        ctx.folders.activePath = active;
+        ctx.folders.backupPath = backup;
         bypassConfirm = options.CNFBYP;
-        db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
-                   store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +
-                   QStringLiteral(" where Key = 'CNFBYP'"));
-        for (const OptionKey& k : saveOrder())
-            db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
-                       store::quoted(options.*k.member ? k.on : k.off) + QStringLiteral(" where Key = ") +
-                       store::quoted(k.key));
-        db.close();
     });
     if (!ok)
         return false;

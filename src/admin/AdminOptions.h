@@ -50,15 +50,16 @@ const QList<OptionKey>& saveOrder();
 // failure the options read so far keep their new values, the others their old ones.
 bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm);
 
-// Writes the database locations and the fourteen keys (code VK227), then logs the change and shows
-// the success message unless BypassConfirm is now set. Returns true when the administration screen
-// may close. A key whose row is missing is not created.
+// Writes the fourteen keys to the security database of the folder that will be active, then the
+// database locations (code VK227), each in one transaction; then logs the change and shows the success
+// message unless BypassConfirm is now set. Returns true when the administration screen may close. A key
+// whose row is missing is not created. A failure leaves the paths database, and the context's folders,
+// as they were.
 //
 // With SitePath set both folders become SitePath and the paths database is not written. Otherwise a
 // path text whose trimmed, upper-cased form is "$APP" stores "$APP" and means the program folder; any
 // other text is stored and used exactly as typed (letter case kept: folders are case-sensitive here).
-// current and bypassConfirm are the add-in's values: BypassConfirm follows the new CNFBYP from the first
-// write on, the options once all are written.
+// current and bypassConfirm are the add-in's values; both take the new values once everything is written.
 bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const QString& backupText,
                       const AdminOptions& options, AdminOptions& current, bool& bypassConfirm);
 

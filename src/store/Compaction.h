@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Repair.h"
 #include "store/StoreContext.h"
 
 #include <chrono>
@@ -21,8 +22,11 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName)
 qint16 RRP(StoreContext& ctx);
 
 // The administration screen's repair button: the active path box's text and whether the screen is in
-// site mode (its folder buttons disabled). Logs the repair, reports a failure (VK210, no retry) and returns
-// whether all three were compacted; the screen shows the success.
-bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode);
+// site mode (its folder buttons disabled). Each file is checked first: a sound one is compacted, a
+// damaged one rebuilt from the rows that can still be read (listed in rescued, the damaged file kept).
+// Logs the repair, reports a failure (VK210, no retry) and returns whether all three were done; the
+// screen shows the success.
+bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode,
+                     QList<FileRescue>* rescued = nullptr);
 
 } // namespace vk::store

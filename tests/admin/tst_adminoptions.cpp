@@ -62,6 +62,7 @@ private slots:
     void saveAppTokenInAnyCase();
     void savePathKeepsTextAsTyped();
     void saveFailsWithoutSecurityDb();
+    void saveFailureWritingPathsLeavesThem();
 };
 
 void TestAdminOptions::administrator_data() {
@@ -281,12 +282,37 @@ void TestAdminOptions::saveFailsWithoutSecurityDb() {
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
     QVERIFY(f.ports.messageBox.shown[0].text.startsWith(QStringLiteral("Could not update database!\r\n(")));
-    // The paths were written before the failure and stay written.
-    QCOMPARE(sysPaths(f).first, empty);
-    QCOMPARE(f.state->store.folders.activePath, empty);
+    // The paths database still points at the old folder, whose options the next start reads, and the
+    // missing database was not created by the attempts to open it.
+    QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
+    QCOMPARE(f.state->store.folders.activePath, f.folder());
+    QVERIFY(QDir(empty).isEmpty());
     QVERIFY(f.host->lines.contains(QStringLiteral("jsmith|ERROR: VK227 : Update Failed (Vorakeep)")));
     QVERIFY(
         !f.host->lines.join(QLatin1Char('\n')).contains(QStringLiteral("Updated administrative options.")));
+}
+
+void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
+    test::SiteFixture f;
+    f.state->store.retryLimit = 2;
+    const QString data = f.file(QStringLiteral("New Data"));
+    QVERIFY(QDir().mkpath(data));
+    store::createSecurityDb(f.engine, data);
+    // The second folder's update fails on every attempt, after the first one was made.
+    f.engine.setFaultHook([](const QString& step, const QString& detail) {
+        if (step == QStringLiteral("execute") && detail.contains(QStringLiteral("BackupPT")))
+            throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("disk full"));
+    });
+    QVERIFY(!admin::SaveAdminOptions(f.state->store, data, data, allOn(), f.state->options,
+                                     f.state->bypassConfirm));
+    f.engine.setFaultHook({});
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
+    // Both folder updates are one transaction: neither stays.
+    QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
+    QCOMPARE(f.state->store.folders.activePath, f.folder());
+    QCOMPARE(f.state->options, AdminOptions{});
+    QVERIFY(!f.state->bypassConfirm);
 }
 
 QTEST_GUILESS_MAIN(TestAdminOptions)

@@ -422,8 +422,8 @@ private slots:
         QVERIFY(QFile::remove(site.file(SecurityDbFile)));
         const QStringList files = opened(
             site, [&] { QVERIFY(!RepairDatabases(site.state->store, QStringLiteral("$APP"), false)); });
-        // The paths database was compacted once: no second round.
-        QCOMPARE(files.count(site.file(PathsDbFile)), 1);
+        // The paths database was checked and compacted once (two opens): no second round.
+        QCOMPARE(files.count(site.file(PathsDbFile)), 2);
         QCOMPARE(site.host->lines,
                  QStringList{QStringLiteral("jsmith|ERROR: VK210 : Repair Failed (Vorakeep)")});
         QCOMPARE(site.ports.messageBox.shown.size(), 1);

@@ -1,0 +1,46 @@
+#pragma once
+
+// The rules of the administration screen's two folders: what its folder dialogs turn a chosen file into,
+// which folder a save will make active, and whether that folder holds the databases.
+
+#include "store/StoreContext.h"
+
+#include <QString>
+#include <optional>
+
+namespace vk::admin {
+
+// The file names the folder checks look for, without regard to letter case.
+inline const QString DataDbCheckName = QStringLiteral("ZVKDFSC.MDB");
+inline const QString SecurityDbCheckName = QStringLiteral("ZQVKSEC.MDB");
+inline const QString BackupCheckName = QStringLiteral("ZVKDFSC.BAK");
+
+enum class FolderChoice { Cancelled, WrongFile, Chosen };
+
+struct ChosenFolder {
+    FolderChoice choice = FolderChoice::Cancelled;
+    QString folder;
+};
+
+// The active-folder dialog's answer: empty or "*.MDB" is a cancel; a name that does not end in
+// ZVKDFSC.MDB (any letter case) is refused; otherwise the folder keeps its closing "/" and its letter case.
+ChosenFolder activeFolderFromFile(const QString& fileName);
+// The backup-folder dialog's answer, against ZVKDFSC.BAK; the folder loses its closing "/".
+ChosenFolder backupFolderFromFile(const QString& fileName);
+
+// Where the dialogs start: the program folder for "$APP", the box's text otherwise.
+QString dialogStartFolder(const store::StoreContext& ctx, const QString& boxText);
+
+// The folder a save makes active: the site when one is set, the program folder for "$APP", the text
+// otherwise.
+QString folderToActivate(const store::StoreContext& ctx, const QString& activeText);
+
+// Whether folder holds a regular file of that name, letter case aside. Never creates anything.
+bool holdsFile(const QString& folder, const QString& name);
+
+// The folders the backup screen works with, as the path boxes stand now: "$APP" becomes the program
+// folder; the active text is trimmed.
+QString backupScreenActiveFolder(const store::StoreContext& ctx, const QString& activeText);
+QString backupScreenBackupFolder(const store::StoreContext& ctx, const QString& backupText);
+
+} // namespace vk::admin

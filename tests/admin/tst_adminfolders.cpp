@@ -1,0 +1,127 @@
+#include "TestPorts.h"
+#include "admin/AdminFolders.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace vk;
+using admin::FolderChoice;
+
+Q_DECLARE_METATYPE(admin::FolderChoice)
+
+class TestAdminFolders : public QObject {
+    Q_OBJECT
+private slots:
+    void chosenActiveFile_data();
+    void chosenActiveFile();
+    void chosenBackupFile_data();
+    void chosenBackupFile();
+    void folderToActivate_data();
+    void folderToActivate();
+    void holdsFileIgnoresLetterCase();
+    void backupScreenFolders();
+};
+
+void TestAdminFolders::chosenActiveFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<FolderChoice>("choice");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("cancelled, empty") << QString() << FolderChoice::Cancelled << QString();
+    QTest::newRow("cancelled, pattern") << QStringLiteral(" *.mdb ") << FolderChoice::Cancelled << QString();
+    QTest::newRow("keeps slash and case")
+        << QStringLiteral("/srv/Data/zvkdfsc.mdb") << FolderChoice::Chosen << QStringLiteral("/srv/Data/");
+    QTest::newRow("upper-case name") << QStringLiteral("/srv/DATA/ZVKDFSC.MDB") << FolderChoice::Chosen
+                                     << QStringLiteral("/srv/DATA/");
+    QTest::newRow("prefix passes the tail test") << QStringLiteral("/srv/data/MYZVKDFSC.MDB")
+                                                 << FolderChoice::Chosen << QStringLiteral("/srv/data/MY");
+    QTest::newRow("apostrophe kept") << QStringLiteral("/srv/Bob's/zvkdfsc.mdb") << FolderChoice::Chosen
+                                     << QStringLiteral("/srv/Bob's/");
+    QTest::newRow("another file") << QStringLiteral("/srv/data/zqvksec.mdb") << FolderChoice::WrongFile
+                                  << QString();
+    QTest::newRow("the backup file") << QStringLiteral("/srv/data/zvkdfsc.bak") << FolderChoice::WrongFile
+                                     << QString();
+}
+
+void TestAdminFolders::chosenActiveFile() {
+    QFETCH(QString, file);
+    QFETCH(FolderChoice, choice);
+    QFETCH(QString, folder);
+    const admin::ChosenFolder chosen = admin::activeFolderFromFile(file);
+    QCOMPARE(chosen.choice, choice);
+    QCOMPARE(chosen.folder, folder);
+}
+
+void TestAdminFolders::chosenBackupFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<FolderChoice>("choice");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("cancelled") << QStringLiteral("*.BAK") << FolderChoice::Cancelled << QString();
+    QTest::newRow("loses closing slash")
+        << QStringLiteral("/srv/Backup/zvkdfsc.bak") << FolderChoice::Chosen << QStringLiteral("/srv/Backup");
+    QTest::newRow("root folder") << QStringLiteral("/ZVKDFSC.BAK") << FolderChoice::Chosen << QString();
+    QTest::newRow("the data file") << QStringLiteral("/srv/zvkdfsc.mdb") << FolderChoice::WrongFile
+                                   << QString();
+}
+
+void TestAdminFolders::chosenBackupFile() {
+    QFETCH(QString, file);
+    QFETCH(FolderChoice, choice);
+    QFETCH(QString, folder);
+    const admin::ChosenFolder chosen = admin::backupFolderFromFile(file);
+    QCOMPARE(chosen.choice, choice);
+    QCOMPARE(chosen.folder, folder);
+}
+
+void TestAdminFolders::folderToActivate_data() {
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "PROGRAM" for the program folder
+    QTest::newRow("token") << QString() << QStringLiteral("$APP") << QStringLiteral("PROGRAM");
+    QTest::newRow("token, lower case and blanks")
+        << QString() << QStringLiteral(" $app ") << QStringLiteral("PROGRAM");
+    QTest::newRow("folder as typed") << QString() << QStringLiteral("/srv/Data/")
+                                     << QStringLiteral("/srv/Data/");
+    QTest::newRow("site wins") << QStringLiteral("/SITE") << QStringLiteral("/srv/data")
+                               << QStringLiteral("/SITE");
+}
+
+void TestAdminFolders::folderToActivate() {
+    QFETCH(QString, site);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    test::SiteFixture f;
+    f.state->console.paths.item[8] = site;
+    const QString want = expected == QStringLiteral("PROGRAM") ? f.folder() : expected;
+    QCOMPARE(admin::folderToActivate(f.state->store, text), want);
+}
+
+void TestAdminFolders::holdsFileIgnoresLetterCase() {
+    test::SiteFixture f;
+    QVERIFY(admin::holdsFile(f.folder(), admin::DataDbCheckName));
+    QVERIFY(admin::holdsFile(f.folder() + QLatin1Char('/'), admin::SecurityDbCheckName));
+    const QString other = f.file(QStringLiteral("Other"));
+    QVERIFY(QDir().mkpath(other + QStringLiteral("/zvkdfsc.mdb"))); // a folder of that name is no file
+    QVERIFY(!admin::holdsFile(other, admin::DataDbCheckName));
+    QFile upper(other + QStringLiteral("/ZQVKSEC.MDB"));
+    QVERIFY(upper.open(QIODevice::WriteOnly));
+    upper.close();
+    QVERIFY(admin::holdsFile(other, admin::SecurityDbCheckName));
+    QVERIFY(!admin::holdsFile(f.file(QStringLiteral("missing")), admin::DataDbCheckName));
+    QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("missing"))));
+}
+
+void TestAdminFolders::backupScreenFolders() {
+    test::SiteFixture f;
+    auto& ctx = f.state->store;
+    QCOMPARE(admin::backupScreenActiveFolder(ctx, QStringLiteral(" $app")), f.folder());
+    QCOMPARE(admin::backupScreenActiveFolder(ctx, QStringLiteral(" /srv/Data ")),
+             QStringLiteral("/srv/Data"));
+    QCOMPARE(admin::backupScreenBackupFolder(ctx, QStringLiteral("$App ")), f.folder());
+    QCOMPARE(admin::backupScreenBackupFolder(ctx, QStringLiteral("/srv/Back/")),
+             QStringLiteral("/srv/Back/"));
+}
+
+QTEST_GUILESS_MAIN(TestAdminFolders)
+#include "tst_adminfolders.moc"

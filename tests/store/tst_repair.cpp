@@ -1,0 +1,129 @@
+#include "TestPorts.h"
+#include "store/Compaction.h"
+#include "store/Engine.h"
+#include "store/Repair.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace vk;
+
+namespace {
+
+constexpr int Rows = 1000;
+
+void fillEntries(store::Engine& engine, const QString& path) {
+    store::Database db(engine, path);
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < Rows; ++i)
+        db.execute(QStringLiteral("Insert into PDF (PDF1, PDF6) values (%1, %2)")
+                       .arg(store::quoted(QStringLiteral("entry %1").arg(i)),
+                            store::quoted(QString(200, QLatin1Char('n')))));
+    db.execute(QStringLiteral("COMMIT"));
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Overwrites part of a page in the middle of the file, as a write cut short would.
+void damageMiddlePage(const QString& path, qint64 page) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 middle = (f.size() / page / 2) * page;
+    QVERIFY(f.seek(middle + 200));
+    f.write(QByteArray(300, '\xff'));
+}
+
+qint64 count(store::Engine& engine, const QString& path, const QString& sql) {
+    store::Database db(engine, path);
+    store::Recordset rs = db.openRecordset(sql);
+    return rs.field(0).toInteger();
+}
+
+} // namespace
+
+class TestRepair : public QObject {
+    Q_OBJECT
+private slots:
+    void healthySiteIsCompacted();
+    void damagedPageIsRebuiltFromTheReadableRows();
+    void unreadableFileIsNeverReplaced();
+};
+
+void TestRepair::healthySiteIsCompacted() {
+    test::SiteFixture f;
+    fillEntries(f.engine, f.file(store::DataDbFile));
+    QCOMPARE(store::quickCheck(f.engine, f.file(store::DataDbFile)), QStringLiteral("ok"));
+    QList<store::FileRescue> rescued;
+    QVERIFY(store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false, &rescued));
+    QVERIFY(rescued.isEmpty());
+    QCOMPARE(count(f.engine, f.file(store::DataDbFile), QStringLiteral("Select count(*) from PDF")), Rows);
+    QVERIFY(QDir(f.folder()).entryList({QStringLiteral("*-damaged-*")}).isEmpty());
+    QCOMPARE(f.host->lines, QStringList{QStringLiteral("jsmith|Repaired Databases. (Vorakeep)")});
+}
+
+void TestRepair::damagedPageIsRebuiltFromTheReadableRows() {
+    test::SiteFixture f;
+    const QString data = f.file(store::DataDbFile);
+    fillEntries(f.engine, data);
+    damageMiddlePage(data, count(f.engine, data, QStringLiteral("PRAGMA page_size")));
+    const QByteArray damaged = bytesOf(data);
+    QVERIFY(store::quickCheck(f.engine, data) != QStringLiteral("ok"));
+
+    QList<store::FileRescue> rescued;
+    QVERIFY(store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false, &rescued));
+    QCOMPARE(rescued.size(), 1);
+    const store::FileRescue& r = rescued[0];
+    QCOMPARE(r.file, data);
+    // The damaged file is kept, unchanged, under a dated name beside the rebuilt one.
+    QCOMPARE(r.keptAs, f.file(QStringLiteral("zvkdfsc-damaged-20150314-140509.mdb")));
+    QCOMPARE(bytesOf(r.keptAs), damaged);
+    QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("zvkdfscX.mdb"))));
+
+    int saved = -1;
+    int lost = -1;
+    for (const store::TableRescue& t : r.tables)
+        if (t.table == QStringLiteral("PDF")) {
+            saved = t.saved;
+            lost = t.lost;
+        }
+    QVERIFY2(lost > 0 && saved > 0, qPrintable(store::describeRescue(r)));
+    QCOMPARE(saved + lost, Rows);
+    // The rebuilt file is sound, opens with the key and holds exactly the saved rows; keys are not reused.
+    QCOMPARE(store::quickCheck(f.engine, data), QStringLiteral("ok"));
+    QCOMPARE(count(f.engine, data, QStringLiteral("Select count(*) from PDF")), saved);
+    QVERIFY(count(f.engine, data, QStringLiteral("Select count(*) from CatDef")) > 0);
+    {
+        store::Database db(f.engine, data);
+        db.execute(QStringLiteral("Insert into PDF (PDF1) values ('new')"));
+        QCOMPARE(db.lastInsertId(), Rows + 1);
+    }
+    QVERIFY(f.host->lines.join(QLatin1Char('\n')).contains(QStringLiteral("rows saved")));
+    QVERIFY(f.host->lines.contains(QStringLiteral("jsmith|Repaired Databases. (Vorakeep)")));
+}
+
+void TestRepair::unreadableFileIsNeverReplaced() {
+    test::SiteFixture f;
+    const QString data = f.file(store::DataDbFile);
+    {
+        QFile g(data);
+        QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        g.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray before = bytesOf(data);
+    QList<store::FileRescue> rescued;
+    QVERIFY(!store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false, &rescued));
+    QVERIFY(rescued.isEmpty());
+    QCOMPARE(bytesOf(data), before);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK210 : Repair Failed"));
+    QVERIFY(QDir(f.folder()).entryList({QStringLiteral("zvkdfsc*")}) ==
+            QStringList{QStringLiteral("zvkdfsc.mdb")});
+}
+
+QTEST_GUILESS_MAIN(TestRepair)
+#include "tst_repair.moc"
