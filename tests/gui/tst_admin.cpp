@@ -171,10 +171,10 @@ void AdminScreenTest::functionButtonsOpenTheirScreens_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("backup") << QStringLiteral("Command7") << QStringLiteral("frmBackup") << QString();
     QTest::newRow("cleanup") << QStringLiteral("Command3") << QStringLiteral("frmCleanup") << QString();
-    QTest::newRow("alert conditions") << QStringLiteral("Command12") << QString()
-                                      << QStringLiteral("Alert conditions are not available yet.");
-    QTest::newRow("reporting options") << QStringLiteral("Command10") << QString()
-                                       << QStringLiteral("Reporting options are not available yet.");
+    QTest::newRow("alert conditions")
+        << QStringLiteral("Command12") << QStringLiteral("frmAlerts") << QString();
+    QTest::newRow("reporting options")
+        << QStringLiteral("Command10") << QStringLiteral("frmReports") << QString();
     QTest::newRow("repair, bypass set") << QStringLiteral("Command5") << QString()
                                         << QStringLiteral("Databases succesfully compacted & repaired.");
 }
