@@ -3,6 +3,7 @@
 #include "alerts/AlertStore.h"
 #include "automation/ComponentRegistry.h"
 #include "platform/DatePicture.h"
+#include "platform/Logging.h"
 
 #include <QDateTime>
 #include <memory>
@@ -28,33 +29,29 @@ ReminderRefusal reminderRefusal(const automation::HostContext& console, const QS
 }
 
 bool CreateReminder(store::StoreContext& ctx, const QString& description) {
+    // Each step's failure is passed over, as the console expects; it still leaves a trace, so that a
+    // reminder that never arrived can be explained.
     const automation::HostContext& console = ctx.console;
     std::unique_ptr<automation::HostComponent> host;
-    try {
-        host = ctx.components.createHost();
-    } catch (...) {
+    platform::skipFailure("reminder: console component", [&] { host = ctx.components.createHost(); });
+    if (!host)
         return false;
-    }
-    try {
-        host->setDTFormat(console.flags.dateFormat());
-    } catch (...) {
-    }
-    try {
+    platform::skipFailure("reminder: date format", [&] { host->setDTFormat(console.flags.dateFormat()); });
+    platform::skipFailure("reminder: DetUser", [&] {
         host->DetUser(console.user.accountName(), console.user.emailAddress(), console.user.accountTitle(),
                       console.user.accountNumber());
-    } catch (...) {
-    }
-    try {
+    });
+    bool created = false;
+    platform::skipFailure("reminder: RemCreate", [&] {
         const QDate today = ctx.clock.now().date();
         const QDate due = today.addDays(reminderDays(console.flags.reminderDays()));
         host->RemCreate(console.paths.hostUserDbFolder(), console.user.accountName(), monthFirst(today),
                         monthFirst(due), QString(), console.flags.calendarMode(), AlertProgId,
                         description.trimmed(), console.user.accountNumber(),
                         console.paths.alertReminderPath());
-    } catch (...) {
-        return false;
-    }
-    return true;
+        created = true;
+    });
+    return created;
 }
 
 } // namespace vk::alerts
