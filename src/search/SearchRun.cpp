@@ -1,5 +1,7 @@
 #include "search/SearchRun.h"
 
+#include "store/Engine.h"
+
 #include <QThread>
 
 namespace vk::search {
@@ -29,8 +31,9 @@ public:
 } // namespace
 
 struct SearchRun::Job {
-    Job(store::StoreContext& owner)
-        : ctx(box, busy, owner.clock, owner.components, owner.engine, owner.console) {
+    // An engine of its own: the owner's holds the deadline of whatever operation the window thread runs
+    // meanwhile (a console call, say) and a key cache that opening another file changes.
+    Job(store::StoreContext& owner) : ctx(box, busy, owner.clock, owner.components, engine, owner.console) {
         ctx.retryLimit = owner.retryLimit;
         ctx.waitBudget = owner.waitBudget;
         ctx.logIdentity = owner.logIdentity;
@@ -39,6 +42,7 @@ struct SearchRun::Job {
     }
     KeepingMessageBox box;
     NoBusy busy;
+    store::Engine engine;
     store::StoreContext ctx;
     QString phrase;
     std::atomic<bool> stop{false};
