@@ -130,6 +130,11 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
     rescue.file = path;
     QFile::remove(temp);
     try {
+        // Other workstations' commits wait until the rebuilt file is in place: a row written to the
+        // damaged file meanwhile would be lost with it. The hold has a connection of its own, so that the
+        // errors of reading damaged pages cannot end it; nothing is written through it.
+        Database lock(engine, path);
+        Transaction hold(lock);
         Database src(engine, path);
         QList<SchemaItem> tables;
         QList<SchemaItem> others;
@@ -160,7 +165,6 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
             platform::traceSwallowed("salvageFile sequence");
         }
         dst.close();
-        src.close();
         const QFileInfo info(path);
         rescue.keptAs =
             joinPath(folder, info.completeBaseName() + QStringLiteral("-damaged-") +

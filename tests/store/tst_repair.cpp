@@ -52,6 +52,7 @@ private slots:
     void healthySiteIsCompacted();
     void damagedPageIsRebuiltFromTheReadableRows();
     void unreadableFileIsNeverReplaced();
+    void damagedFileBeingWrittenIsLeftAlone();
 };
 
 void TestRepair::healthySiteIsCompacted() {
@@ -123,6 +124,26 @@ void TestRepair::unreadableFileIsNeverReplaced() {
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK210 : Repair Failed"));
     QVERIFY(QDir(f.folder()).entryList({QStringLiteral("zvkdfsc*")}) ==
             QStringList{QStringLiteral("zvkdfsc.mdb")});
+}
+
+// Another workstation in the middle of a write: its commit would land in the damaged file after the rows
+// were copied, and be lost with it. The repair waits, then gives up without touching anything.
+void TestRepair::damagedFileBeingWrittenIsLeftAlone() {
+    test::SiteFixture f;
+    const QString data = f.file(store::DataDbFile);
+    fillEntries(f.engine, data);
+    damageMiddlePage(data, count(f.engine, data, QStringLiteral("PRAGMA page_size")));
+    const QByteArray before = bytesOf(data);
+    store::Engine other;
+    store::Database writer(other, data);
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    f.state->store.waitBudget = std::chrono::milliseconds(300);
+    QList<store::FileRescue> rescued;
+    QVERIFY(!store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false, &rescued));
+    QVERIFY(rescued.isEmpty());
+    QCOMPARE(bytesOf(data), before);
+    QVERIFY(QDir(f.folder()).entryList({QStringLiteral("*-damaged-*")}).isEmpty());
+    writer.execute(QStringLiteral("ROLLBACK"));
 }
 
 QTEST_GUILESS_MAIN(TestRepair)
