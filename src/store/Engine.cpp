@@ -340,7 +340,15 @@ Recordset::Recordset(Database& db, const QString& sql) : m_db(&db) {
     const int n = sqlite3_column_count(m_stmt);
     for (int i = 0; i < n; ++i)
         m_columns.insert(QString::fromUtf8(sqlite3_column_name(m_stmt, i)).toLower(), i);
-    step();
+    try {
+        step();
+    } catch (...) {
+        // No destructor runs for a recordset that never finished its construction: left unfinalized,
+        // the statement would keep its connection (and the file) open for good.
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throw;
+    }
 }
 
 Recordset::Recordset(Recordset&& other) noexcept

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
 
 using namespace vk;
@@ -53,6 +54,15 @@ private slots:
     void noPasswordFails() {
         Database db(m_engine, path(DataDbFile), QStringLiteral("MS Access"));
         QVERIFY_THROWS_EXCEPTION(Failure, db.execute(QStringLiteral("Select * from Cats")));
+    }
+
+    // A statement whose first row fails (here at run time, not when it is compiled) is finalized: left
+    // open it would keep the connection, its memory and the file open after the database is closed.
+    void failedFirstRowLeavesNoStatement() {
+        Database db(m_engine, path(DataDbFile));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 db.openRecordset(QStringLiteral("Select abs(-9223372036854775808)")));
+        QCOMPARE(sqlite3_next_stmt(db.handle(), nullptr), nullptr);
     }
 
     void missingFileFailsAndIsNotCreated() {
