@@ -58,7 +58,7 @@ bool isAdministrator(const QString& role) {
 
 bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm) {
     return store::attempt(ctx, store::Code::VK231, [&] {
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
+        store::Database db = store::openSecurityDb(ctx);
         for (const OptionKey& k : loadOrder()) {
             store::Recordset rs = db.openRecordset(
                 QStringLiteral("Select KeyValue from vkKeys where Key = ") + store::quoted(k.key));

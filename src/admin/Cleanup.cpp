@@ -61,9 +61,8 @@ ScanOutcome ScanOrphans(store::StoreContext& ctx, QList<Orphan>& orphans) {
             return;
         }
         known.insert(QString());
-        auto host = ctx.components.createHost();
-        host->setDTFormat(ctx.console.flags.dateFormat());
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs = db.openRecordset(QStringLiteral("Select pNum, sAvl, dtLB from PDF"));
         for (; !rs.eof(); rs.moveNext()) {
             QString availability;
@@ -97,7 +96,7 @@ ScanOutcome ScanOrphans(store::StoreContext& ctx, QList<Orphan>& orphans) {
 
 bool DeleteOrphans(store::StoreContext& ctx, const QList<Orphan>& orphans) {
     const bool ok = store::attempt(ctx, store::Code::VK208, [&] {
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+        store::Database db = store::openDataDb(ctx);
         store::Transaction tx(db);
         for (const Orphan& o : orphans) {
             const QString key = store::quoted(QString::number(o.key));

@@ -13,10 +13,6 @@ struct StoredCondition {
     AlertCondition condition;
 };
 
-QString dataDb(const store::StoreContext& ctx) {
-    return store::joinPath(ctx.folders.activePath, store::DataDbFile);
-}
-
 // Every row with its row number, so that a row found by a comparison made here can be removed exactly.
 QList<StoredCondition> readConditions(store::Database& db) {
     QList<StoredCondition> rows;
@@ -45,7 +41,7 @@ std::optional<QList<AlertCondition>> LoadAlertList(store::StoreContext& ctx) {
     QList<AlertCondition> list;
     const bool ok = store::attempt(ctx, store::Code::VK233, [&] {
         list.clear();
-        store::Database db(ctx.engine, dataDb(ctx));
+        store::Database db = store::openDataDb(ctx);
         for (const StoredCondition& s : readConditions(db))
             list.append(s.condition);
         db.close();
@@ -78,7 +74,7 @@ std::optional<QStringList> LoadAlertUsers(store::StoreContext& ctx) {
 
 bool DeleteAlert(store::StoreContext& ctx, const AlertCondition& condition) {
     return store::attempt(ctx, store::Code::VK234, [&] {
-        store::Database db(ctx.engine, dataDb(ctx));
+        store::Database db = store::openDataDb(ctx);
         store::Transaction tx(db);
         for (const StoredCondition& s : readConditions(db))
             if (sameName(s.condition.user, condition.user) && sameName(s.condition.type, condition.type) &&
@@ -100,7 +96,7 @@ SaveOutcome SaveAlertCondition(store::StoreContext& ctx, const AlertCondition& c
     bool exists = false;
     const bool ok = store::attempt(ctx, store::Code::VK236, [&] {
         exists = false;
-        store::Database db(ctx.engine, dataDb(ctx));
+        store::Database db = store::openDataDb(ctx);
         // The test and the write under one write lock: no other workstation adds the same condition
         // in between, and an edit never loses its old row without the new one.
         store::Transaction tx(db);

@@ -90,7 +90,7 @@ void RaiseAlert(store::StoreContext& ctx, AlertAction action, const QString& des
     store::attempt(ctx, store::Code::VK704, [&] {
         auto host = ctx.components.createHost();
         host->setDTFormat(console.flags.dateFormat());
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+        store::Database db = store::openDataDb(ctx);
         QList<Sent> already = sent;
         store::Recordset rs = db.openRecordset(QStringLiteral("Select * from Alerts where AlertType = ") +
                                                store::quoted(kind.type));

@@ -11,10 +11,6 @@ namespace vk::attachments {
 
 namespace {
 
-store::Database dataDb(store::StoreContext& ctx) {
-    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
-}
-
 QString entryId(qint64 key) {
     return store::quoted(QString::number(key));
 }
@@ -76,7 +72,7 @@ QString itemText(const Attachment& a) {
 bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& list) {
     const bool ok = store::attempt(ctx, store::Code::VK222, [&] {
         list.clear();
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs =
             db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
         for (; !rs.eof(); rs.moveNext())
@@ -93,7 +89,7 @@ bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& li
 
 bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list) {
     return store::attempt(ctx, store::Code::VK203, [&] {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         // All rows or none: a failure half-way must not leave the entry with part of its list.
         store::Transaction transaction(db);
         db.execute(QStringLiteral("Delete * from eAttach where eID = ") + entryId(key));
@@ -110,7 +106,7 @@ bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachmen
 
 bool HasAttachments(store::StoreContext& ctx, qint64 key) {
     try {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs =
             db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
         const bool any = !rs.eof();

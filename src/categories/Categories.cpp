@@ -18,7 +18,7 @@ bool readNames(store::StoreContext& ctx, store::Code code, const std::function<v
                const std::function<void(const QString&)>& add) {
     return store::attempt(ctx, code, [&] {
         begin();
-        store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs = db.openRecordset(CatsQuery);
         for (; !rs.eof(); rs.moveNext())
             add(shownName(rs.field(QStringLiteral("CatName")).toString()));

@@ -25,16 +25,6 @@ constexpr qsizetype TransferBatch = 500;
 // The text of the main window's first filter item, as a name would be compared with it.
 const QString AllCategoriesName = shownName(AllCategories);
 
-store::Database dataDb(store::StoreContext& ctx) {
-    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
-}
-
-std::unique_ptr<automation::HostComponent> hostFor(const store::StoreContext& ctx) {
-    auto host = ctx.components.createHost();
-    host->setDTFormat(ctx.console.flags.dateFormat());
-    return host;
-}
-
 // An entry's category, decoded; nothing when the stored code cannot be read (a damaged row), which
 // belongs to no category: one damaged row must not stop every count, transfer or deletion.
 std::optional<QString> categoryOf(automation::HostComponent& host, const QString& stored) {
@@ -54,7 +44,7 @@ bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
     std::optional<CaptionSet> read;
     const bool ok = store::attempt(ctx, store::Code::VK219, [&] {
         read.reset();
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs =
             db.openRecordset(QStringLiteral("SELECT * from CatDef where vkCat = ") + quoted(name));
         if (!rs.eof()) {
@@ -73,7 +63,7 @@ bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
 
 bool SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions) {
     return store::attempt(ctx, store::Code::VK224, [&] {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
             for (std::size_t i = 0; i < captions.size(); ++i)
@@ -94,8 +84,8 @@ DeleteResult DeleteCategory(store::StoreContext& ctx, const QString& name) {
     bool inUse = false;
     const bool ok = store::attempt(ctx, store::Code::VK226, [&] {
         inUse = false;
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
             store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat from PDF"));
@@ -132,7 +122,7 @@ NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed) {
     const QString name = shownName(typed);
     bool taken = false;
     const bool ok = store::attempt(ctx, store::Code::VK220, [&] {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset def =
             db.openRecordset(QStringLiteral("Select * from CatDef where vkCat = ") + quoted(name));
         taken = !def.eof();
@@ -153,7 +143,7 @@ NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed) {
 bool CreateCategory(store::StoreContext& ctx, const QString& typed) {
     const QString name = quoted(shownName(typed));
     return store::attempt(ctx, store::Code::VK225, [&] {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
             db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(name));
@@ -198,9 +188,9 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
     int count = 0;
     const bool ok = store::attempt(ctx, store::Code::VK202, [&] {
         count = 0;
-        auto host = hostFor(ctx);
+        auto host = store::consoleComponent(ctx);
         const QString newValue = quoted(host->ecode(shownName(to)));
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
             QList<qint64> keys;
@@ -235,8 +225,8 @@ std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& c
     QList<CategoryCount> counts;
     const bool ok = store::attempt(ctx, store::Code::VK201, [&] {
         counts.clear();
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset cats = db.openRecordset(QStringLiteral("Select * from Cats"));
         for (; !cats.eof(); cats.moveNext())
             counts.append({cats.field(0).toString(), 0});

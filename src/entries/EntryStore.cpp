@@ -21,17 +21,6 @@ namespace {
 const QString AllCategoriesKey = QStringLiteral("ALL CATEGORIES");
 const QString SelectAll = QStringLiteral("Select * from PDF");
 
-// The console component, set to the console's date picture; one per operation attempt.
-std::unique_ptr<automation::HostComponent> hostFor(const store::StoreContext& ctx) {
-    auto host = ctx.components.createHost();
-    host->setDTFormat(ctx.console.flags.dateFormat());
-    return host;
-}
-
-store::Database dataDb(store::StoreContext& ctx) {
-    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
-}
-
 // Positions of the columns of "Select * from PDF", found once per record set.
 struct PdfColumns {
     int pNum = -1;
@@ -76,8 +65,8 @@ template <typename Read> void readRow(int& unreadable, Read&& read) {
 // Reads every row of PDF and hands each one the account may see to visit, with one console component
 // for the whole read. Returns how many rows could not be read.
 template <typename Visit> int forEachVisibleRow(store::StoreContext& ctx, Visit&& visit) {
-    auto host = hostFor(ctx);
-    store::Database db = dataDb(ctx);
+    auto host = store::consoleComponent(ctx);
+    store::Database db = store::openDataDb(ctx);
     store::Recordset rs = db.openRecordset(SelectAll);
     const PdfColumns cols(rs);
     const QString& account = ctx.console.user.accountName();
@@ -209,7 +198,7 @@ DescriptionUse testInTransaction(store::StoreContext& ctx, store::Database& db, 
     const QString wanted = identityOf(description);
     bool taken = false;
     const bool ok = store::attempt(ctx, store::Code::VK216, [&] {
-        auto host = hostFor(ctx);
+        auto host = store::consoleComponent(ctx);
         taken = descriptionTaken(*host, db, wanted, except);
         host.reset();
     });
@@ -235,9 +224,9 @@ SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint
     const bool ok = store::attempt(ctx, store::Code::VK212, [&] {
         if (written)
             return; // the row went in before a later step failed: nothing is left to do
-        auto host = hostFor(ctx);
+        auto host = store::consoleComponent(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
         const DescriptionUse use = testInTransaction(ctx, db, values.description, std::nullopt);
         if (use != DescriptionUse::Unused) {
@@ -266,9 +255,9 @@ SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& 
     SaveResult result = SaveResult::Failed;
     const bool ok = store::attempt(ctx, store::Code::VK223, [&] {
         result = SaveResult::Failed;
-        auto host = hostFor(ctx);
+        auto host = store::consoleComponent(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
         {
             // Under the write lock the row cannot go away before the commit.
@@ -299,8 +288,8 @@ DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& descri
     const QString wanted = identityOf(description);
     bool taken = false;
     const bool ok = store::attempt(ctx, store::Code::VK216, [&] {
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         taken = descriptionTaken(*host, db, wanted, std::nullopt);
         db.close();
         host.reset();
@@ -312,7 +301,7 @@ DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& descri
 
 bool DeleteEntry(store::StoreContext& ctx, qint64 key) {
     return store::attempt(ctx, store::Code::VK215, [&] {
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
         db.execute(QStringLiteral("Delete * from PDF where pNum = ") + QString::number(key));
         db.execute(QStringLiteral("Delete * from eAttach where eID = ") +
@@ -362,8 +351,8 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
         SelectedEntry shown = selected;
         clearIdentity(shown);
 
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         v.unreadable = readVisibleRow(
             ctx, *host, db, key,
             [&](const store::Recordset& rs, const PdfColumns& cols, const QString& availability,
@@ -431,8 +420,8 @@ bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<Editab
     std::optional<EditableEntry> read;
     const bool ok = store::attempt(ctx, store::Code::VK214, [&] {
         read.reset();
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         readVisibleRow(ctx, *host, db, key,
                        [&](const store::Recordset& rs, const PdfColumns& cols, const QString& availability,
                            const QString&) {
@@ -458,7 +447,7 @@ bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
     std::optional<CategoryCaptions> read;
     const bool ok = store::attempt(ctx, store::Code::VK200, [&] {
         read.reset();
-        store::Database db = dataDb(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs = db.openRecordset(QStringLiteral("SELECT * from CatDef where vkCat = ") +
                                                store::quoted(categories::shownName(category)));
         if (!rs.eof()) {
@@ -666,8 +655,8 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
     ScanFound found;
     const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
         found = {};
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         store::Recordset rs = db.openRecordset(ScanQuery);
         std::vector<ScanRow> batch = readScanBatch(rs);
         if (rs.eof()) {
@@ -675,7 +664,7 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
             if (!stopRequested(stop))
                 scanBatch(*host, batch, rules, found);
         } else {
-            ScanDecoders decoders(std::move(host), hostFor(ctx), rules, stop);
+            ScanDecoders decoders(std::move(host), store::consoleComponent(ctx), rules, stop);
             bool going = decoders.hand(std::move(batch));
             while (going && !rs.eof())
                 going = decoders.hand(readScanBatch(rs));

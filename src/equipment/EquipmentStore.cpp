@@ -13,16 +13,6 @@ namespace vk::equipment {
 
 namespace {
 
-store::Database dataDb(store::StoreContext& ctx) {
-    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile));
-}
-
-std::unique_ptr<automation::HostComponent> hostFor(const store::StoreContext& ctx) {
-    auto host = ctx.components.createHost();
-    host->setDTFormat(ctx.console.flags.dateFormat());
-    return host;
-}
-
 QString text(const store::Recordset& rs, entries::Column c) {
     return rs.field(entries::columnNames()[static_cast<std::size_t>(c)]).toString();
 }
@@ -112,9 +102,9 @@ bool ListAssociatedEntries(store::StoreContext& ctx, const QString& id, Associat
     const QString& account = ctx.console.user.accountName();
     return store::attempt(ctx, store::Code::VK229, [&] {
         listing.entries.clear();
-        auto host = hostFor(ctx);
+        auto host = store::consoleComponent(ctx);
         {
-            store::Database db = dataDb(ctx);
+            store::Database db = store::openDataDb(ctx);
             store::Recordset rs = db.openRecordset(QStringLiteral("Select * from PDF"));
             for (; !rs.eof(); rs.moveNext()) {
                 try {
@@ -132,7 +122,7 @@ bool ListAssociatedEntries(store::StoreContext& ctx, const QString& id, Associat
             rs.close();
             db.close();
         }
-        store::Database security(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
+        store::Database security = store::openSecurityDb(ctx);
         store::Recordset rs =
             security.openRecordset(QStringLiteral("Select KeyValue from vkKeys where Key = 'DiscMode'"));
         listing.discreet = rs.eof() || rs.field(QStringLiteral("KeyValue")).toString() == QLatin1String("1");
@@ -146,8 +136,8 @@ bool ReadAssociatedEntry(store::StoreContext& ctx, qint64 key, AssociatedEntry& 
     return store::attempt(ctx, store::Code::VK230, [&] {
         entry.found = false;
         entry.hasAttachments = false;
-        auto host = hostFor(ctx);
-        store::Database db = dataDb(ctx);
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
         {
             store::Recordset rs =
                 db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));

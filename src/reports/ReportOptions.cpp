@@ -12,10 +12,6 @@ namespace {
 const QString HeaderKey = QStringLiteral("repHeader");
 const QString ImageKey = QStringLiteral("repImage");
 
-store::Database securityDb(store::StoreContext& ctx) {
-    return store::Database(ctx.engine, store::joinPath(ctx.folders.activePath, store::SecurityDbFile));
-}
-
 // The first row's KeyValue for key; a missing row is a failure, as the field of an empty record set is.
 QVariant readKey(store::Database& db, const QString& key) {
     store::Recordset rs =
@@ -43,7 +39,7 @@ QString readImagePath(const QVariant& stored) {
 
 bool LoadReportOptions(store::StoreContext& ctx, ReportOptions& options) {
     return store::attempt(ctx, store::Code::VK228, [&] {
-        store::Database db = securityDb(ctx);
+        store::Database db = store::openSecurityDb(ctx);
         ReportOptions read;
         read.ownHeader = readsAsOwnHeader(readKey(db, HeaderKey));
         read.imagePath = readImagePath(readKey(db, ImageKey));
@@ -57,7 +53,7 @@ bool SaveReportOptions(store::StoreContext& ctx, const ReportOptions& chosen, Re
     saved.ownHeader = chosen.ownHeader;
     saved.imagePath = chosen.ownHeader ? chosen.imagePath.trimmed() : QString();
     const bool ok = store::attempt(ctx, store::Code::VK207, [&] {
-        store::Database db = securityDb(ctx);
+        store::Database db = store::openSecurityDb(ctx);
         store::Transaction transaction(db);
         const QString update = QStringLiteral("Update vkKeys SET KeyValue = %1 where Key = %2");
         db.execute(update.arg(store::quoted(saved.ownHeader ? QStringLiteral("1") : QStringLiteral("0")),

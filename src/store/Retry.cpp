@@ -166,14 +166,27 @@ bool attempt(StoreContext& ctx, Code code, const std::function<void()>& job) {
 
 void logEvent(StoreContext& ctx, const QString& text) {
     try {
-        auto host = ctx.components.createHost();
-        host->setDTFormat(ctx.console.flags.dateFormat());
+        auto host = consoleComponent(ctx);
         host->ZuvoPath(ctx.console.paths.logPath());
         host->writeLog(text + QStringLiteral(" (Vorakeep)"), ctx.console.user.accountName());
     } catch (...) {
         // The log is a courtesy: its failure must never stop the operation that reports.
         platform::traceSwallowed("logEvent");
     }
+}
+
+Database openDataDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+}
+
+Database openSecurityDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
+}
+
+std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx) {
+    auto host = ctx.components.createHost();
+    host->setDTFormat(ctx.console.flags.dateFormat());
+    return host;
 }
 
 double leadingNumber(const QString& text) {

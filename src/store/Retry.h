@@ -6,8 +6,15 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+namespace vk::automation {
+class HostComponent;
+}
 
 namespace vk::store {
+
+class Database;
 
 enum class Code {
     VK200,
@@ -79,6 +86,13 @@ QString describe(const std::exception_ptr& failure);
 
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
+
+// The active folder's data and security databases, opened for one attempt.
+Database openDataDb(StoreContext& ctx);
+Database openSecurityDb(StoreContext& ctx);
+
+// The console component set to the console's date picture: one per operation attempt.
+std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx);
 
 // RetryLimit from the console's system database (code VK701).
 void readRetryLimit(StoreContext& ctx);
