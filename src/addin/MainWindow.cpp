@@ -413,17 +413,7 @@ void MainWindow::wireCategoriesAndSearch() {
             m_list->hide();
             if (m_filter->currentText() != categories::AllCategories)
                 m_browser->chooseFilter(categories::AllCategories);
-            QListWidget* list = m_list->list();
-            QListWidgetItem* chosen = nullptr;
-            // By the entry's key: equal descriptions name different entries.
-            for (int i = 0; i < list->count() && !chosen; ++i)
-                if (list->item(i)->data(Qt::UserRole).toLongLong() == key)
-                    chosen = list->item(i);
-            for (int i = 0; i < list->count() && !chosen; ++i)
-                if (list->item(i)->text() == text)
-                    chosen = list->item(i);
-            if (chosen)
-                list->setCurrentItem(chosen);
+            m_list->choose(key, text, Qt::CaseSensitive);
             m_list->show();
         };
         return setup;
@@ -515,16 +505,7 @@ void MainWindow::refreshAfterSave(const QString& text, std::optional<qint64> key
     else
         m_browser->filterChosen();
     m_list->show();
-    QListWidget* list = m_list->list();
-    QListWidgetItem* chosen = nullptr;
-    for (int i = 0; i < list->count() && !chosen; ++i)
-        if (key && list->item(i)->data(Qt::UserRole).toLongLong() == *key)
-            chosen = list->item(i);
-    for (int i = 0; i < list->count() && !chosen; ++i)
-        if (list->item(i)->text().compare(text, Qt::CaseInsensitive) == 0)
-            chosen = list->item(i);
-    if (chosen)
-        list->setCurrentItem(chosen);
+    m_list->choose(key, text, Qt::CaseInsensitive);
 }
 
 void MainWindow::shutDown() {

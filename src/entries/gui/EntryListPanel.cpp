@@ -77,6 +77,18 @@ std::optional<qint64> EntryListPanel::currentKey() const {
     return item->data(Qt::UserRole).toLongLong();
 }
 
+void EntryListPanel::choose(std::optional<qint64> key, const QString& text, Qt::CaseSensitivity textCase) {
+    QListWidgetItem* chosen = nullptr;
+    for (int i = 0; i < m_list->count() && key && !chosen; ++i)
+        if (m_list->item(i)->data(Qt::UserRole).toLongLong() == *key)
+            chosen = m_list->item(i);
+    for (int i = 0; i < m_list->count() && !chosen; ++i)
+        if (m_list->item(i)->text().compare(text, textCase) == 0)
+            chosen = m_list->item(i);
+    if (chosen)
+        m_list->setCurrentItem(chosen);
+}
+
 int EntryListPanel::lineHeight() const {
     return QFontMetrics(m_list->font()).height() + 2;
 }

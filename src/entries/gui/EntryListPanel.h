@@ -28,6 +28,9 @@ public:
     QString currentText() const;
     // The key of the chosen item's entry; nothing when no item is chosen.
     std::optional<qint64> currentKey() const;
+    // Chooses the item of the entry with that key (equal descriptions name different entries), else the
+    // first item showing the text; chooses nothing when neither is listed.
+    void choose(std::optional<qint64> key, const QString& text, Qt::CaseSensitivity textCase);
     // The height of one line, in pixels: the list shows whole lines only.
     int lineHeight() const;
 
