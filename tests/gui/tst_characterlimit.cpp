@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolTip>
 #include <QtTest>
 
@@ -133,6 +134,31 @@ private slots:
         QCOMPARE(entries::characterCount(box.text()), 49);
         box.paste();
         QCOMPARE(box.text(), QString(QStringLiteral("ax") + repeated(Grin, 48)));
+    }
+
+    // The box's own menu pastes through the limit too.
+    void contextMenuPasteIsCut() {
+        QLineEdit box;
+        auto* limit = new CharacterLimit(&box, 5);
+        box.show();
+        QApplication::clipboard()->setText(repeated(Grin, 8));
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(&box, &menuAsked);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* pasteAction = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                pasteAction = action;
+        QVERIFY(pasteAction);
+        QSignalSpy changes(&box, &QLineEdit::textChanged);
+        pasteAction->trigger();
+        menu->close();
+        QCOMPARE(box.text(), repeated(Grin, 5));
+        // Cut before it reached the box: no listener was ever told of the longer text.
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().first().toString(), repeated(Grin, 5));
+        QVERIFY(!limit->notice().isEmpty());
     }
 
     // The entry editor's boxes: typing at the limit keeps the caret, and after a refused paste the next

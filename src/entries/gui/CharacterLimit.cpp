@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -172,8 +173,10 @@ bool CharacterLimit::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::ContextMenu) {
         // The box's own menu, with its Paste taken through the limit.
         QMenu* menu = m_box->createStandardContextMenu();
+        // Known by its text as the box names it, in whatever language (before the shortcut's tab).
+        const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
         for (QAction* action : menu->actions())
-            if (action->objectName() == QStringLiteral("edit-paste")) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == pasteText) {
                 disconnect(action, &QAction::triggered, nullptr, nullptr);
                 connect(action, &QAction::triggered, this,
                         [this] { insert(QGuiApplication::clipboard()->text()); });
