@@ -165,8 +165,8 @@ bool PrintFlow::saveAsPdf(QTextDocument& page) {
             break;
         if (box.show(QDir::toNativeSeparators(path) +
                          QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                     QStringLiteral("Replace File"), platform::Icon::Exclamation,
-                     platform::Buttons::YesNo, platform::Answer::No) == platform::Answer::Yes)
+                     QStringLiteral("Replace File"), platform::Icon::Exclamation, platform::Buttons::YesNo,
+                     platform::Answer::No) == platform::Answer::Yes)
             break;
         // No: the dialog again, for another name (or a cancel).
     }
