@@ -59,6 +59,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(font);
+    l->setTextFormat(Qt::PlainText); // account names and dates as typed, never as markup
     return l;
 }
 
