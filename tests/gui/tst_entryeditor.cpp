@@ -5,6 +5,8 @@
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -416,6 +418,37 @@ private slots:
         QCOMPARE(w.shownTexts().last(), QStringLiteral("Entry updated saved."));
         QCOMPARE(w.stored(QStringLiteral("BANK LOGIN"))->fields[2],
                  reload ? QStringLiteral("admin's newer") : QStringLiteral("jsmith's older"));
+    }
+
+    // A category another workstation deleted while the editor was open is refused with a clear message;
+    // nothing is stored, and the choice no longer offers the category.
+    void savingIntoACategoryDeletedMeanwhile() {
+        Main w([](test::GuiSite& site) {
+            store::Database db(site.engine, site.file(store::DataDbFile));
+            db.execute(QStringLiteral("Insert into Cats (CatName) values ('OLD STUFF')"));
+            db.close();
+        });
+        w.site.st().store.retryLimit = 1;
+        const QStringList before = w.window->listPanel().items();
+        w.open(m::Command10, [&](EntryEditor& ed) {
+            chooseCategory(ed, QStringLiteral("OLD STUFF"));
+            ed.description()->setText(QStringLiteral("Orphan"));
+            {
+                store::Engine otherEngine;
+                store::Database other(otherEngine, w.site.file(store::DataDbFile));
+                other.execute(QStringLiteral("Delete from Cats where CatName = 'OLD STUFF'"));
+                other.close();
+            }
+            click(ed, e::Command21);
+            QVERIFY(ed.isVisible());
+            QCOMPARE(ed.description()->text(), QStringLiteral("Orphan"));
+            QCOMPARE(ed.categoryChoice()->findText(QStringLiteral("OLD STUFF")), -1);
+            QCOMPARE(ed.categoryChoice()->currentIndex(), -1);
+        });
+        QCOMPARE(w.site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(w.site.ports.messageBox.shown[0].title, QStringLiteral("VK212 : Update Failed"));
+        QVERIFY(w.site.ports.messageBox.shown[0].text.contains(QStringLiteral("OLD STUFF no longer exists")));
+        QCOMPARE(w.window->listPanel().items(), before);
     }
 
     // Making another account's public entry private takes it out of every other list: the editor asks
