@@ -544,6 +544,23 @@ private slots:
                  QStringLiteral("Close the zoom window."));
     }
 
+    // Ctrl+C in the zoom window's box is a secret copy too, and its selection leaves no primary selection.
+    void dataZoomKeysCopyAsSecret() {
+        test::TestPorts ports;
+        platform::SecretClipboard clipboard(ports.clipboard);
+        entries::DataZoomScreen screen(ports.screen.metrics(), clipboard, ports.messageBox);
+        screen.setText(QStringLiteral("pa'ss w\u20acrd"));
+        screen.show();
+        auto* box = test::child<QPlainTextEdit>(screen, zoom::Text1);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(ports.clipboard.selectionClears > 0);
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(ports.clipboard.text(), QStringLiteral("pa'ss w\u20acrd"));
+        QVERIFY(ports.clipboard.secret());
+        QVERIFY(clipboard.timer().isActive());
+    }
+
     void dataZoomLaysOutOnResize() {
         test::TestPorts ports;
         platform::SecretClipboard clipboard(ports.clipboard);
