@@ -51,6 +51,8 @@ Answer QtMessageBox::show(const QString& text, const QString& title, Icon icon, 
                           Answer defaultAnswer) {
     QMessageBox box;
     box.setWindowTitle(title);
+    // Messages name stored values (an entry's description, an account): text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     switch (icon) {
     case Icon::None:
