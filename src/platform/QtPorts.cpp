@@ -51,6 +51,8 @@ Answer QtMessageBox::show(const QString& text, const QString& title, Icon icon, 
                           Answer defaultAnswer) {
     QMessageBox box;
     box.setWindowTitle(title);
+    // Messages name stored values (an entry's description, an account): text, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     switch (icon) {
     case Icon::None:
@@ -121,6 +123,11 @@ void QtClipboard::setImage(const QImage& image) {
 }
 QImage QtClipboard::image() const {
     return QApplication::clipboard()->image();
+}
+void QtClipboard::clearSelection() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 bool QtShell::open(const QString& path) {

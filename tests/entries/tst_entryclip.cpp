@@ -1,6 +1,8 @@
 #include "TestPorts.h"
 #include "entries/EntryClip.h"
 #include "entries/EntryStore.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
 
 #include <QTest>
 
@@ -18,6 +20,13 @@ qint64 save(test::SiteFixture& f, const QString& description, const std::array<Q
     v.notes = notes;
     v.category = QStringLiteral(" home office ");
     v.isPrivate = isPrivate;
+    {
+        // The category the entries go into exists, as the editor's choice requires.
+        store::Database db(f.engine, f.file(store::DataDbFile));
+        db.execute(QStringLiteral("Insert into Cats (CatName) select 'HOME OFFICE' where not exists (select "
+                                  "1 from Cats where CatName = 'HOME OFFICE')"));
+        db.close();
+    }
     qint64 key = -1;
     const bool ok = entries::InsertEntry(f.state->store, v, &key) == entries::SaveResult::Saved;
     f.state->console.user.item[2] = signedIn;
