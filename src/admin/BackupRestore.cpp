@@ -244,7 +244,7 @@ bool RestoreDatabase(store::StoreContext& ctx, const BackupFiles& files) {
 }
 
 QStringList RemoveLeftovers(store::StoreContext& ctx) {
-    const QStringList removed = store::removeLeftovers(
+    QStringList removed = store::removeLeftovers(
         {ctx.folders.activePath, ctx.folders.backupPath, ctx.folders.programFolder}, ctx.clock.now());
     for (const QString& path : removed)
         store::logEvent(

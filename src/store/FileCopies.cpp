@@ -131,8 +131,7 @@ QString reserveFreshName(const QString& path, mode_t mode) {
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 1;; ++n) {
-        const QString candidate =
-            n == 1 ? path : info.dir().filePath(base + QStringLiteral("-%1").arg(n) + suffix);
+        QString candidate = n == 1 ? path : info.dir().filePath(base + QStringLiteral("-%1").arg(n) + suffix);
         const int fd = ::open(QFile::encodeName(candidate).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {

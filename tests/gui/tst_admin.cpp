@@ -348,7 +348,9 @@ void AdminScreenTest::cleanupScreenMakesPrivateEntriesPublic() {
         click(d, QStringLiteral("Command3"));
         d.reject();
     });
+    QSize cleanupSize;
     modal.callbacks.append([&](QDialog& d) {
+        cleanupSize = d.size();
         auto* list = test::child<QListWidget>(d, QStringLiteral("List2"));
         auto* makePublic = test::child<QPushButton>(d, QStringLiteral("Command10"));
         QVERIFY(!makePublic->isEnabled());
@@ -363,6 +365,9 @@ void AdminScreenTest::cleanupScreenMakesPrivateEntriesPublic() {
         d.reject();
     });
     m.window->button(n::Command16)->click();
+    // With the private entries beside the orphans, the screen still fits a 1366 x 768 screen at 125 %.
+    QVERIFY2(cleanupSize.height() + admin::FrameAllowance.height() <= 614,
+             qPrintable(QStringLiteral("%1 x %2").arg(cleanupSize.width()).arg(cleanupSize.height())));
     QCOMPARE(listed.size(), 2); // jsmith's own and ADMIN's, by owner
     QVERIFY2(listed[0].contains(QStringLiteral(" : ADMIN")), qPrintable(listed.join(QLatin1Char('|'))));
     QVERIFY(listed[1].contains(QStringLiteral(" : jsmith")));

@@ -21,6 +21,12 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     setModal(true);
 
     auto* outer = new QVBoxLayout(this);
+    // The orphans on the left, the private entries by owner on the right: side by side the screen stays
+    // low enough for a small screen.
+    auto* columns = new QHBoxLayout;
+    auto* orphansColumn = new QVBoxLayout;
+    columns->addLayout(orphansColumn, 1);
+    outer->addLayout(columns);
     auto* explanation = new QLabel(
         QStringLiteral(
             "Since administrators cannot view or modify any private information, this utility will scan "
@@ -31,13 +37,13 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     bold.setBold(true);
     explanation->setFont(bold);
     explanation->setWordWrap(true);
-    outer->addWidget(explanation);
+    orphansColumn->addWidget(explanation);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setToolTip(QStringLiteral("System cleanup status."));
-    m_list->setMinimumSize(440, 160);
-    outer->addWidget(m_list);
+    m_list->setMinimumSize(400, 200);
+    orphansColumn->addWidget(m_list);
 
     auto button = [this](const QString& name, const QString& caption, const QString& tooltip) {
         auto* b = new QPushButton(caption, this);
@@ -57,7 +63,7 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     row->addWidget(m_scan);
     row->addWidget(m_delete);
     row->addStretch();
-    outer->addLayout(row);
+    orphansColumn->addLayout(row);
 
     auto* privateGroup = new QGroupBox(QStringLiteral(" Private Entries by Owner "), this);
     auto* privateLayout = new QVBoxLayout(privateGroup);
@@ -71,7 +77,7 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     m_private->setObjectName(QStringLiteral("List2"));
     m_private->setToolTip(QStringLiteral("Private entries by owner."));
     m_private->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_private->setMinimumHeight(110);
+    m_private->setMinimumSize(400, 200);
     privateLayout->addWidget(m_private);
     auto* listPrivateButton = button(QStringLiteral("Command9"), QStringLiteral("&List Private Entries"),
                                      QStringLiteral("Click to list the private entries of every account."));
@@ -83,7 +89,7 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     privateRow->addWidget(m_makePublic);
     privateRow->addStretch();
     privateLayout->addLayout(privateRow);
-    outer->addWidget(privateGroup);
+    columns->addWidget(privateGroup, 1);
 
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch();
