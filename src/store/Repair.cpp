@@ -136,6 +136,15 @@ TableRescue copyTable(Database& src, Database& dst, const QString& table, const 
         }
     };
     BatchWriter writer(dst);
+    // A failure while writing the fresh file is the rebuild's own and ends it; only reading is expected
+    // to fail, at damaged pages.
+    bool writing = false;
+    auto write = [&](const Recordset& rs) {
+        writing = true;
+        writer.insert(table, rs, 1);
+        writing = false;
+        ++t.saved;
+    };
     qint64 next = first; // the lowest row number not yet dealt with
     for (;;) {
         // Forward from next, as far as the pages can be read.
@@ -145,13 +154,14 @@ TableRescue copyTable(Database& src, Database& dst, const QString& table, const 
                                   .arg(next));
             for (; !rs.eof(); rs.moveNext()) {
                 const qint64 row = rs.field(0).toInteger();
-                writer.insert(table, rs, 1);
-                ++t.saved;
+                write(rs);
                 next = row + 1;
                 report(next);
             }
             break;
         } catch (const Failure&) {
+            if (writing)
+                throw;
             platform::traceSwallowed("copyTable pass");
         }
         if (!bounded) {
@@ -167,10 +177,11 @@ TableRescue copyTable(Database& src, Database& dst, const QString& table, const 
                              QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = %2").arg(name).arg(next));
                 if (rs.eof())
                     continue;
-                writer.insert(table, rs, 1);
-                ++t.saved;
+                write(rs);
                 readable = true;
             } catch (const Failure&) {
+                if (writing)
+                    throw;
                 ++t.lost;
             }
             report(next + 1);
