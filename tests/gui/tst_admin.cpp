@@ -433,6 +433,8 @@ void AdminScreenTest::screenFitsASmallDisplay() {
         auto* scroll = d.findChild<QScrollArea*>();
         QVERIFY(scroll);
         scrolls = scroll->verticalScrollBar()->maximum() > 0;
+        // Never sideways: the content gets the whole width it asks for.
+        QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
         d.reject();
     });
     m.window->button(n::Command16)->click();

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -98,6 +99,8 @@ void AdminScreen::build() {
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("AdminScroll"));
     m_scroll->setWidgetResizable(true);
+    // The width is always given in full (see fitToScreen); only the height scrolls.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget(m_scroll);
     auto* contentLayout = new QVBoxLayout(m_content);
@@ -250,7 +253,11 @@ void AdminScreen::fitToScreen() {
     for (int i = 0; i < outer->count(); ++i)
         if (QLayoutItem* item = outer->itemAt(i); item->widget() != m_scroll)
             bottom = bottom.expandedTo(item->sizeHint());
-    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    // Room for the vertical scroll bar, so that a screen too low for the content never also makes it
+    // scroll sideways.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll) +
+                          style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, m_scroll) +
+                          2 * m_scroll->frameWidth() + 2;
     const QSize wanted(
         std::max(content.width() + scrollBar, bottom.width()) + margins.left() + margins.right(),
         content.height() + outer->spacing() + bottom.height() + margins.top() + margins.bottom());
