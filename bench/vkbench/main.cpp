@@ -8,6 +8,9 @@
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
 //   vk-bench transfer SITE FROM TO    moves every entry of category FROM to TO; prints the count moved
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
+//   vk-bench rebuild SITE             rebuilds the data file from its readable rows, as the repair of a
+//                                     damaged file does (the old file is kept beside it); prints the rows
+//                                     saved
 
 #include "BenchPorts.h"
 #include "BenchStartup.h"
@@ -19,10 +22,12 @@
 #include "entries/EntryStore.h"
 #include "platform/Ports.h"
 #include "store/Engine.h"
+#include "store/Repair.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -34,7 +39,7 @@ using namespace vk;
 
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
-                         "scan SITE TERM | transfer SITE FROM TO | startup SITE\n");
+                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | rebuild SITE\n");
     return 2;
 }
 
@@ -170,6 +175,12 @@ int main(int argc, char** argv) {
         if (!categories::TransferCategoryEntries(state.store, args[2], args[3], &moved))
             rc = 1;
         std::printf("%d\n", moved);
+    } else if (command == QStringLiteral("rebuild") && args.size() == 2) {
+        const store::FileRescue rescue = store::salvageFile(
+            engine, site, store::DataDbFile, QStringLiteral("zvkdfscX.mdb"), QDateTime::currentDateTime());
+        for (const store::TableRescue& t : rescue.tables)
+            if (t.table == QStringLiteral("PDF"))
+                std::printf("%d\n", t.saved);
     } else {
         return usage();
     }

@@ -6,6 +6,7 @@
 #include "addin/VersionUpdateScreen.h"
 #include "addin/WaitScreen.h"
 #include "admin/AdminOptions.h"
+#include "admin/BackupRestore.h"
 #include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "entries/gui/EntryBrowser.h"
@@ -178,6 +179,7 @@ bool StartupSequence::initializeMainWindow() {
 
     step(8);
     skip("step 8: locations and options", [&] { reloadLocationsAndOptions(); });
+    skip("step 8: leftover copies", [&] { admin::RemoveLeftovers(m_state.store); });
 
     step(9);
     skip("step 9: category filter", [&] { m_window.browser().refillFilter(); });

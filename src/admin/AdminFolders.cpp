@@ -1,5 +1,6 @@
 #include "admin/AdminFolders.h"
 
+#include "store/Engine.h"
 #include "store/Locations.h"
 
 #include <QDir>
@@ -49,15 +50,23 @@ QString folderToActivate(const store::StoreContext& ctx, const QString& activeTe
     return activeText;
 }
 
-bool holdsFile(const QString& folder, const QString& name) {
+QString databaseFile(const QString& folder, const QString& fileName) {
+    return store::joinPath(folder, fileName);
+}
+
+bool holdsDatabase(const QString& folder, const QString& fileName) {
+    return QFileInfo(databaseFile(folder, fileName)).isFile();
+}
+
+QString caseVariantOf(const QString& folder, const QString& fileName) {
     const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     if (!dir.exists())
-        return false;
+        return {};
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& f : files)
-        if (f.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(dir.filePath(f)).isFile())
-            return true;
-    return false;
+        if (f != fileName && f.compare(fileName, Qt::CaseInsensitive) == 0)
+            return f;
+    return {};
 }
 
 QString backupScreenActiveFolder(const store::StoreContext& ctx, const QString& activeText) {

@@ -10,7 +10,8 @@
 
 namespace vk::admin {
 
-// The file names the folder checks look for, without regard to letter case.
+// The file names as the screen's texts write them; the dialogs' answers are compared with them without
+// regard to letter case.
 inline const QString DataDbCheckName = QStringLiteral("ZVKDFSC.MDB");
 inline const QString SecurityDbCheckName = QStringLiteral("ZQVKSEC.MDB");
 inline const QString BackupCheckName = QStringLiteral("ZVKDFSC.BAK");
@@ -35,8 +36,17 @@ QString dialogStartFolder(const store::StoreContext& ctx, const QString& boxText
 // otherwise.
 QString folderToActivate(const store::StoreContext& ctx, const QString& activeText);
 
-// Whether folder holds a regular file of that name, letter case aside. Never creates anything.
-bool holdsFile(const QString& folder, const QString& name);
+// The path under which the program opens the database fileName (store::DataDbFile, ...) in folder. The
+// save's check and every open find a database through it, so a folder that passes the check opens.
+QString databaseFile(const QString& folder, const QString& fileName);
+
+// Whether folder holds the database fileName where databaseFile finds it, as a regular file. Never
+// creates anything.
+bool holdsDatabase(const QString& folder, const QString& fileName);
+
+// A file of folder whose name differs from fileName in letter case only ("ZVKDFSC.MDB" beside no
+// "zvkdfsc.mdb"): the program does not open it, and the refusal says so. Empty when there is none.
+QString caseVariantOf(const QString& folder, const QString& fileName);
 
 // The folders the backup screen works with, as the path boxes stand now: "$APP" becomes the program
 // folder; the active text is trimmed.

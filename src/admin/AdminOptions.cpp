@@ -1,5 +1,6 @@
 #include "admin/AdminOptions.h"
 
+#include "admin/AdminFolders.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
 #include "store/Retry.h"
@@ -89,7 +90,7 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
         const QString backup =
             site ? ctx.sitePath() : (isAppToken(backupText) ? ctx.folders.programFolder : backupText);
         {
-            store::Database db(ctx.engine, store::joinPath(active, store::SecurityDbFile));
+            store::Database db(ctx.engine, databaseFile(active, store::SecurityDbFile));
             store::Transaction tx(db);
             db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
                        store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +

@@ -24,16 +24,24 @@ BackupFiles backupFilesFor(const QString& activeFolder, const QString& backupFol
 bool BackupDatabase(store::StoreContext& ctx, const BackupFiles& files);
 
 // Replaces the active file by the backup after the administrator agreed (No is the default): the backup
-// must open with the site's key and hold the entries table; the active file is first copied beside
-// itself under a dated name; the replacement is one rename. Logs it and reports failures; returns
-// whether it ran (the caller shows the restored data, then the success).
+// must pass unusableDataDb; the active file is first copied beside itself under a dated name of its own;
+// the replacement is one rename. Logs it and reports failures; returns whether it ran (the caller shows
+// the restored data, then the success).
 bool RestoreDatabase(store::StoreContext& ctx, const BackupFiles& files);
 
-// Why a database file cannot serve as the data database (empty when it can): it does not open with the
-// key, has no entries table, or fails the engine's quick check.
+// Why a database file cannot serve as this site's data database (empty when it can): it is a symbolic
+// link, does not open with the password, lacks a table or column of the delivered data database, fails
+// the engine's quick check, or holds an entry that does not decode with this site's key (every site
+// shares the password, so only the entries tell another site's file apart).
 QString unusableDataDb(store::StoreContext& ctx, const QString& path);
 
-// The name of the copy kept beside the active file before a restore, for the moment now.
+// The name of the copy kept beside the active file before a restore, for the moment now (a restore
+// takes the next free one of "-2", "-3", ... when it is taken).
 QString safetyCopyName(const QString& activeFile, const QDateTime& now);
+
+// Removes what a backup, a restore or a rebuild killed half-way left in the program's, the active and the
+// backup folder (only the program's own temporary names, only files no copy is still writing; see
+// store::removeLeftovers) and logs each file removed. Returns their paths.
+QStringList RemoveLeftovers(store::StoreContext& ctx);
 
 } // namespace vk::admin

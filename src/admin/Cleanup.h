@@ -35,8 +35,31 @@ enum class ScanOutcome { Scanned, NoAccounts, Failed };
 // (NoAccounts) and lists nothing.
 ScanOutcome ScanOrphans(store::StoreContext& ctx, QList<Orphan>& orphans);
 
-// Deletes the orphans and their attachment rows in one transaction (code VK208) and logs each deleted
-// key with its former owner. Returns whether the deletion was made.
-bool DeleteOrphans(store::StoreContext& ctx, const QList<Orphan>& orphans);
+// Deletes the listed entries that are still orphans, with their attachment rows, in one transaction
+// (code VK208): the accounts and each entry's availability and owner are read again inside it, so an
+// entry whose account came back since the scan stays. Logs each deleted key with its former owner.
+// Returns whether the deletion ran; deleted, when given, gets the entries it deleted.
+bool DeleteOrphans(store::StoreContext& ctx, const QList<Orphan>& orphans, QList<Orphan>* deleted = nullptr);
+
+// A private entry as the administrator may see it: whose it is and when it last changed, nothing of its
+// values.
+struct PrivateEntry {
+    qint64 key = 0;
+    QString owner;   // as stored
+    QString changed; // the last-change stamp as stored
+};
+
+// The line of a private entry in the clean-up screen's list: " ·17· : JSMITH  (03/14/2015 02:05:09 pm)".
+QString privateEntryLine(const PrivateEntry& entry);
+
+// Every private entry of the data database, by owner and then key (code VK209). Rows that do not decode
+// are left out.
+bool ListPrivateEntries(store::StoreContext& ctx, QList<PrivateEntry>& found);
+
+// Makes the given entries public again in one transaction (code VK208), each only when it is still
+// private under the write lock, and logs each one with its owner. Returns whether the change ran;
+// changed, when given, gets the entries it made public.
+bool MakeEntriesPublic(store::StoreContext& ctx, const QList<PrivateEntry>& entries,
+                       QList<PrivateEntry>* changed = nullptr);
 
 } // namespace vk::admin

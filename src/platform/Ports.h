@@ -95,6 +95,10 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+    // A save-as dialog that only names a file (nothing is written to it), so it never asks whether an
+    // existing file should be replaced.
+    virtual QString pickFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
 };
 
 struct NetworkDrive {

@@ -215,6 +215,11 @@ QString QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QSt
 QString QtFileDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }
+QString QtFileDialogs::pickFileName(QWidget* parent, const QString& title, const QString& folder,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, folder, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
 
 MountTableDrives::MountTableDrives(QString mountsFile) : m_file(std::move(mountsFile)) {}
 

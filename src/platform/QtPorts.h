@@ -56,6 +56,8 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+    QString pickFileName(QWidget* parent, const QString& title, const QString& folder,
+                         const QString& filter) override;
 };
 
 // Network file systems from the mount table.

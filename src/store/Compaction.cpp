@@ -38,39 +38,31 @@ qint16 RRP(StoreContext& ctx) {
 bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode,
                      QList<FileRescue>* rescued) {
     // Every operation closes its files when done; there is nothing left open to close here.
-    QString a = activeBoxText.trimmed();
-    if (a.toUpper() == AppToken)
-        a = ctx.folders.programFolder;
-    const QString p = siteMode ? a : ctx.folders.programFolder;
     QList<FileRescue> rebuilt;
-    const struct {
-        QString folder, file, temp;
-    } files[] = {{p, PathsDbFile, QStringLiteral("zvkfpthX.mdb")},
-                 {a, DataDbFile, QStringLiteral("zvkdfscX.mdb")},
-                 {a, SecurityDbFile, QStringLiteral("zqvksecX.mdb")}};
-    if (!attempt(ctx, Code::VK210, [&] {
-            for (const auto& f : files) {
-                const QString verdict = [&] {
-                    Engine::WaitScope wait(ctx.engine, CompactionLockWait);
-                    return quickCheck(ctx.engine, joinPath(f.folder, f.file));
-                }();
-                if (verdict == QStringLiteral("ok"))
-                    CompactFile(ctx.engine, f.folder, f.file);
-                else
-                    rebuilt.append(salvageFile(ctx.engine, f.folder, f.file, f.temp, ctx.clock.now()));
-            }
-        })) {
-        for (const FileRescue& r : rebuilt)
-            logEvent(ctx, describeRescue(r).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-        if (rescued)
-            *rescued = rebuilt;
-        return false;
+    std::exception_ptr failure;
+    try {
+        Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+        repairFiles(ctx.engine, repairTargets(ctx.folders.programFolder, activeBoxText, siteMode),
+                    ctx.clock.now(), rebuilt);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    for (const FileRescue& r : rebuilt)
-        logEvent(ctx, describeRescue(r).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    logEvent(ctx, QStringLiteral("Repaired Databases."));
     if (rescued)
         *rescued = rebuilt;
+    return reportRepair(ctx, rebuilt, failure);
+}
+
+bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure) {
+    // What a rebuild saved and lost is logged whether or not the rest succeeded.
+    for (const FileRescue& r : rebuilt)
+        logEvent(ctx, describeRescue(r).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    // The repair ran before; the convention only reports its failure (VK210 is tried once).
+    if (!attempt(ctx, Code::VK210, [&] {
+            if (failure)
+                std::rethrow_exception(failure);
+        }))
+        return false;
+    logEvent(ctx, QStringLiteral("Repaired Databases."));
     return true;
 }
 

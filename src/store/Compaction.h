@@ -4,6 +4,7 @@
 #include "store/StoreContext.h"
 
 #include <chrono>
+#include <exception>
 
 namespace vk::store {
 
@@ -28,5 +29,9 @@ qint16 RRP(StoreContext& ctx);
 // screen shows the success.
 bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode,
                      QList<FileRescue>* rescued = nullptr);
+
+// Logs what the rebuilds of a repair that ran elsewhere (a thread of its own) saved and lost, then its
+// outcome as RepairDatabases does: "Repaired Databases.", or the failure reported as VK210.
+bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure);
 
 } // namespace vk::store

@@ -2,12 +2,18 @@
 
 #include "platform/Failure.h"
 #include "platform/Logging.h"
+#include "store/Compaction.h"
 #include "store/Engine.h"
+#include "store/Locations.h"
+#include "store/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace vk::store {
 
@@ -44,15 +50,55 @@ QString identifier(const QString& name) {
            QLatin1Char('"');
 }
 
-void insertRow(Database& dst, const QString& table, const Recordset& rs) {
-    QStringList values;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        values << literal(rs.field(i));
-    dst.execute(
-        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(identifier(table), values.join(QLatin1Char(','))));
-}
+// Rows written into the fresh file in transactions of Batch rows: one synced commit per row made a
+// rebuild of a few thousand rows take a minute. The fresh file is nobody else's, so a batch holds no one
+// up.
+class BatchWriter {
+public:
+    static constexpr int Batch = 2000;
+    explicit BatchWriter(Database& dst) : m_dst(dst) {}
+    ~BatchWriter() {
+        if (m_open)
+            try {
+                m_dst.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                platform::traceSwallowed("BatchWriter rollback");
+            }
+    }
+    BatchWriter(const BatchWriter&) = delete;
+    BatchWriter& operator=(const BatchWriter&) = delete;
 
-TableRescue copyTable(Database& src, Database& dst, const QString& table) {
+    // Writes the row the record set stands on, its fields from firstField on.
+    void insert(const QString& table, const Recordset& rs, int firstField) {
+        QStringList values;
+        for (int i = firstField; i < rs.fieldCount(); ++i)
+            values << literal(rs.field(i));
+        const QString sql = QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                .arg(identifier(table), values.join(QLatin1Char(',')));
+        if (!m_open) {
+            m_dst.execute(QStringLiteral("BEGIN"));
+            m_open = true;
+        }
+        m_dst.execute(sql);
+        if (++m_pending >= Batch)
+            commit();
+    }
+    void commit() {
+        if (!m_open)
+            return;
+        m_dst.execute(QStringLiteral("COMMIT"));
+        m_open = false;
+        m_pending = 0;
+    }
+
+private:
+    Database& m_dst;
+    bool m_open = false;
+    int m_pending = 0;
+};
+
+TableRescue copyTable(Database& src, Database& dst, const QString& table, const RepairProgress& progress,
+                      const QString& step) {
     TableRescue t{table, 0, 0};
     // Each bound alone descends one edge of the table's tree; asked together they would read it all.
     bool unreachable = false;
@@ -76,34 +122,87 @@ TableRescue copyTable(Database& src, Database& dst, const QString& table) {
         return t; // empty
     const qint64 first = low.value_or(1);
     const qint64 last = high.value_or(first - 1);
+    // Past a damaged page the rows are probed one by one, which needs to know where the table ends.
     const bool bounded = high.has_value() && last - first <= MaxProbedSpan;
-    if (bounded) {
-        // Row by row: a damaged page costs only the rows on it.
-        for (qint64 r = first; r <= last; ++r) {
+    const qint64 total = bounded ? last - first + 1 : 0;
+    qint64 reported = -1;
+    auto report = [&](qint64 next, bool force = false) {
+        if (!progress)
+            return;
+        const qint64 done = bounded ? std::clamp<qint64>(next - first, 0, total) : t.saved;
+        if (force || done - reported >= 500) {
+            progress(step, done, total);
+            reported = done;
+        }
+    };
+    BatchWriter writer(dst);
+    // A failure while writing the fresh file is the rebuild's own and ends it; only reading is expected
+    // to fail, at damaged pages.
+    bool writing = false;
+    auto write = [&](const Recordset& rs) {
+        writing = true;
+        writer.insert(table, rs, 1);
+        writing = false;
+        ++t.saved;
+    };
+    qint64 next = first; // the lowest row number not yet dealt with
+    for (;;) {
+        // Forward from next, as far as the pages can be read.
+        try {
+            Recordset rs(src, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= %2 ORDER BY rowid")
+                                  .arg(name)
+                                  .arg(next));
+            for (; !rs.eof(); rs.moveNext()) {
+                const qint64 row = rs.field(0).toInteger();
+                write(rs);
+                next = row + 1;
+                report(next);
+            }
+            break;
+        } catch (const Failure&) {
+            if (writing)
+                throw;
+            platform::traceSwallowed("copyTable pass");
+        }
+        if (!bounded) {
+            ++t.lost; // the rest of the table cannot be reached
+            break;
+        }
+        // Row by row past the damage: a damaged page costs only the rows on it. The pass goes on from
+        // the first row that can be read again.
+        bool readable = false;
+        for (; next <= last && !readable; ++next) {
             try {
-                Recordset rs(
-                    src, QStringLiteral("SELECT * FROM %1 WHERE rowid = %2").arg(identifier(table)).arg(r));
+                Recordset rs(src,
+                             QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = %2").arg(name).arg(next));
                 if (rs.eof())
                     continue;
-                insertRow(dst, table, rs);
-                ++t.saved;
-            } catch (...) {
+                write(rs);
+                readable = true;
+            } catch (const Failure&) {
+                if (writing)
+                    throw;
                 ++t.lost;
             }
+            report(next + 1);
         }
-        return t;
+        if (!readable)
+            break;
     }
-    // One pass up to the first damage; the rest of the table cannot be reached.
-    try {
-        Recordset rs(src, QStringLiteral("SELECT * FROM %1").arg(identifier(table)));
-        for (; !rs.eof(); rs.moveNext()) {
-            insertRow(dst, table, rs);
-            ++t.saved;
-        }
-    } catch (...) {
-        ++t.lost;
-    }
+    writer.commit();
+    report(last + 1, true);
     return t;
+}
+
+// Puts a file's contents on the disk before it is renamed into place.
+void syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw Failure(Source, 5,
+                      QStringLiteral("The rebuilt file '%1' could not be written to the disk").arg(path));
 }
 
 } // namespace
@@ -123,18 +222,21 @@ QString quickCheck(Engine& engine, const QString& path) {
 }
 
 FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fileName,
-                       const QString& tempName, const QDateTime& now) {
+                       const QString& tempName, const QDateTime& now, const RepairProgress& progress) {
     const QString path = joinPath(folder, fileName);
     const QString temp = joinPath(folder, tempName);
     FileRescue rescue;
     rescue.file = path;
-    QFile::remove(temp);
+    bool holding = false;
     try {
         // Other workstations' commits wait until the rebuilt file is in place: a row written to the
         // damaged file meanwhile would be lost with it. The hold has a connection of its own, so that the
         // errors of reading damaged pages cannot end it; nothing is written through it.
         Database lock(engine, path);
         Transaction hold(lock);
+        holding = true;
+        // Only now: before the lock, the file could be another workstation's rebuild in progress.
+        QFile::remove(temp);
         Database src(engine, path);
         QList<SchemaItem> tables;
         QList<SchemaItem> others;
@@ -148,9 +250,13 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
             }
         }
         Database dst = Database::create(engine, temp);
+        // The fresh file is nobody's until it is renamed into place: it is synced once, when complete,
+        // rather than at every commit.
+        dst.execute(QStringLiteral("PRAGMA synchronous = OFF"));
         for (const SchemaItem& t : tables) {
             dst.execute(t.sql);
-            rescue.tables.append(copyTable(src, dst, t.name));
+            rescue.tables.append(copyTable(src, dst, t.name, progress,
+                                           QStringLiteral("Rebuilding %1: %2").arg(fileName, t.name)));
         }
         for (const SchemaItem& o : others)
             dst.execute(o.sql);
@@ -165,6 +271,7 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
             platform::traceSwallowed("salvageFile sequence");
         }
         dst.close();
+        syncFile(temp);
         const QFileInfo info(path);
         rescue.keptAs =
             joinPath(folder, info.completeBaseName() + QStringLiteral("-damaged-") +
@@ -176,10 +283,40 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
         if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
             throw Failure(Source, 4, QStringLiteral("The rebuilt file could not replace '%1'").arg(path));
     } catch (...) {
-        QFile::remove(temp);
+        if (holding)
+            QFile::remove(temp);
         throw;
     }
     return rescue;
+}
+
+QList<RepairTarget> repairTargets(const QString& programFolder, const QString& activeBoxText, bool siteMode) {
+    QString a = activeBoxText.trimmed();
+    if (a.toUpper() == AppToken)
+        a = programFolder;
+    const QString p = siteMode ? a : programFolder;
+    return {{p, PathsDbFile, QStringLiteral("zvkfpthX.mdb")},
+            {a, DataDbFile, QStringLiteral("zvkdfscX.mdb")},
+            {a, SecurityDbFile, QStringLiteral("zqvksecX.mdb")}};
+}
+
+void repairFiles(Engine& engine, const QList<RepairTarget>& targets, const QDateTime& now,
+                 QList<FileRescue>& rebuilt, const RepairProgress& progress) {
+    for (const RepairTarget& f : targets) {
+        if (progress)
+            progress(QStringLiteral("Checking %1").arg(f.file), 0, 0);
+        const QString verdict = [&] {
+            Engine::WaitScope wait(engine, CompactionLockWait);
+            return quickCheck(engine, joinPath(f.folder, f.file));
+        }();
+        if (verdict == QStringLiteral("ok")) {
+            if (progress)
+                progress(QStringLiteral("Compacting %1").arg(f.file), 0, 0);
+            CompactFile(engine, f.folder, f.file);
+        } else {
+            rebuilt.append(salvageFile(engine, f.folder, f.file, f.temp, now, progress));
+        }
+    }
 }
 
 QString describeRescue(const FileRescue& rescue) {

@@ -1,5 +1,6 @@
 #include "TestPorts.h"
 #include "admin/AdminFolders.h"
+#include "store/Engine.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -20,7 +21,8 @@ private slots:
     void chosenBackupFile();
     void folderToActivate_data();
     void folderToActivate();
-    void holdsFileIgnoresLetterCase();
+    void holdsDatabaseWhereTheOpenFindsIt_data();
+    void holdsDatabaseWhereTheOpenFindsIt();
     void backupScreenFolders();
 };
 
@@ -97,18 +99,45 @@ void TestAdminFolders::folderToActivate() {
     QCOMPARE(admin::folderToActivate(f.state->store, text), want);
 }
 
-void TestAdminFolders::holdsFileIgnoresLetterCase() {
+// The save's check finds a database exactly where the open will: a file named in another letter case is
+// not the database (the open would not find it), and the check says what it found instead.
+void TestAdminFolders::holdsDatabaseWhereTheOpenFindsIt_data() {
+    QTest::addColumn<QString>("present"); // the file in the folder, or a folder of that name with "/"
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("the database") << QStringLiteral("zvkdfsc.mdb") << true << QString();
+    QTest::newRow("named in capitals")
+        << QStringLiteral("ZVKDFSC.MDB") << false << QStringLiteral("ZVKDFSC.MDB");
+    QTest::newRow("mixed case") << QStringLiteral("Zvkdfsc.mdb") << false << QStringLiteral("Zvkdfsc.mdb");
+    QTest::newRow("a folder of that name") << QStringLiteral("zvkdfsc.mdb/") << false << QString();
+    QTest::newRow("nothing") << QString() << false << QString();
+}
+
+void TestAdminFolders::holdsDatabaseWhereTheOpenFindsIt() {
+    QFETCH(QString, present);
+    QFETCH(bool, holds);
+    QFETCH(QString, variant);
     test::SiteFixture f;
-    QVERIFY(admin::holdsFile(f.folder(), admin::DataDbCheckName));
-    QVERIFY(admin::holdsFile(f.folder() + QLatin1Char('/'), admin::SecurityDbCheckName));
-    const QString other = f.file(QStringLiteral("Other"));
-    QVERIFY(QDir().mkpath(other + QStringLiteral("/zvkdfsc.mdb"))); // a folder of that name is no file
-    QVERIFY(!admin::holdsFile(other, admin::DataDbCheckName));
-    QFile upper(other + QStringLiteral("/ZQVKSEC.MDB"));
-    QVERIFY(upper.open(QIODevice::WriteOnly));
-    upper.close();
-    QVERIFY(admin::holdsFile(other, admin::SecurityDbCheckName));
-    QVERIFY(!admin::holdsFile(f.file(QStringLiteral("missing")), admin::DataDbCheckName));
+    const QString folder = f.file(QStringLiteral("Other"));
+    QVERIFY(QDir().mkpath(folder));
+    if (present.endsWith(QLatin1Char('/'))) {
+        QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + present));
+    } else if (!present.isEmpty()) {
+        store::createDataDb(f.engine, folder);
+        QVERIFY(present == store::DataDbFile ||
+                QFile::rename(store::joinPath(folder, store::DataDbFile), store::joinPath(folder, present)));
+    }
+    QCOMPARE(admin::databaseFile(folder + QLatin1Char('/'), store::DataDbFile),
+             folder + QStringLiteral("/zvkdfsc.mdb"));
+    QCOMPARE(admin::holdsDatabase(folder, store::DataDbFile), holds);
+    QCOMPARE(admin::holdsDatabase(folder + QLatin1Char('/'), store::DataDbFile), holds);
+    QCOMPARE(admin::caseVariantOf(folder, store::DataDbFile), variant);
+    // What the check accepts, the open opens.
+    if (holds) {
+        store::Database db(f.engine, admin::databaseFile(folder, store::DataDbFile));
+        QVERIFY(db.hasTable(QStringLiteral("PDF")));
+    }
+    QVERIFY(!admin::holdsDatabase(f.file(QStringLiteral("missing")), store::DataDbFile));
     QVERIFY(!QFileInfo::exists(f.file(QStringLiteral("missing"))));
 }
 

@@ -1,12 +1,20 @@
+#include "SiteKey.h"
 #include "TestPorts.h"
 #include "admin/BackupRestore.h"
+#include "automation/ComponentRegistry.h"
 #include "store/Engine.h"
+#include "store/FileCopies.h"
+#include "store/Repair.h"
+#include "store/Retry.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace vk;
 using platform::Answer;
@@ -21,9 +29,30 @@ qint64 rowCount(store::Engine& engine, const QString& path, const QString& where
     return rs.field(0).toInteger();
 }
 
-void addRow(store::Engine& engine, const QString& path, const QString& label) {
+// An entry as the program writes it: its values encoded by the site's console component.
+void addRow(automation::HostComponent& host, store::Engine& engine, const QString& path,
+            const QString& label) {
     store::Database db(engine, path);
-    db.execute(QStringLiteral("Insert into PDF (PDF1, sCat) values (%1, 'HOME')").arg(store::quoted(label)));
+    db.execute(QStringLiteral("Insert into PDF (PDF1, sCat, sAvl) values (%1, %2, %3)")
+                   .arg(store::quoted(host.ecode(label)), store::quoted(host.ecode(QStringLiteral("HOME"))),
+                        store::quoted(host.ecode(QStringLiteral("0")))));
+}
+
+void addRow(test::SiteFixture& f, const QString& path, const QString& label) {
+    addRow(*f.registry.createHost(), f.engine, path, label);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile g(path);
+    QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    g.write(bytes);
+}
+
+// Moves a file's change time back, as a file left by a process killed that long ago.
+void age(const QString& path, int seconds) {
+    QFile g(path);
+    QVERIFY(g.open(QIODevice::ReadWrite));
+    QVERIFY(g.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -50,6 +79,13 @@ private slots:
     void backupDuringConcurrentWrites();
     void restore_data();
     void restore();
+    void restoreRefusesAnotherSitesFile_data();
+    void restoreRefusesAnotherSitesFile();
+    void twoRestoresInTheSameSecondKeepTwoCopies();
+    void backupThroughALink_data();
+    void backupThroughALink();
+    void leftoversOfKilledCopies_data();
+    void leftoversOfKilledCopies();
 };
 
 void TestBackupRestore::fileNames_data() {
@@ -83,10 +119,10 @@ void TestBackupRestore::backupMakesAndReplacesTheCopy() {
     const QString backupFolder = f.file(QStringLiteral("Bob's Backup"));
     QVERIFY(QDir().mkpath(backupFolder));
     const admin::BackupFiles files = admin::backupFilesFor(f.folder(), backupFolder + QLatin1Char('/'));
-    addRow(f.engine, files.active, QStringLiteral("first"));
+    addRow(f, files.active, QStringLiteral("first"));
     if (earlier) {
         QVERIFY(admin::BackupDatabase(f.state->store, files));
-        addRow(f.engine, files.active, QStringLiteral("second"));
+        addRow(f, files.active, QStringLiteral("second"));
         f.ports.messageBox.shown.clear();
         f.host->lines.clear();
     }
@@ -107,7 +143,7 @@ void TestBackupRestore::backupFailureKeepsTheEarlierCopy() {
     const admin::BackupFiles files = admin::backupFilesFor(f.folder(), f.folder());
     QVERIFY(admin::BackupDatabase(f.state->store, files));
     const QByteArray before = bytesOf(files.backup);
-    addRow(f.engine, files.active, QStringLiteral("uncommitted"));
+    addRow(f, files.active, QStringLiteral("uncommitted"));
     f.ports.messageBox.shown.clear();
     f.host->lines.clear();
 
@@ -153,7 +189,7 @@ void TestBackupRestore::backupDuringConcurrentWrites() {
         QVERIFY(admin::BackupDatabase(f.state->store, files));
         ++backups;
         // Every copy is a whole database holding whole batches only.
-        QCOMPARE(admin::unusableDataDb(f.state->store, files.backup), QString());
+        QCOMPARE(store::quickCheck(f.engine, files.backup), QStringLiteral("ok"));
         const qint64 written = rowCount(f.engine, files.backup, QStringLiteral(" where PDF1 like 'W-%'"));
         QCOMPARE(written % Rows, 0);
         QTest::qWait(5);
@@ -190,7 +226,7 @@ void TestBackupRestore::restore() {
     const QString backupFolder = f.file(QStringLiteral("back"));
     QVERIFY(QDir().mkpath(backupFolder));
     const admin::BackupFiles files = admin::backupFilesFor(f.folder(), backupFolder);
-    addRow(f.engine, files.active, QStringLiteral("kept"));
+    addRow(f, files.active, QStringLiteral("kept"));
     if (backupKind == QStringLiteral("good")) {
         QVERIFY(admin::BackupDatabase(f.state->store, files));
     } else if (backupKind == QStringLiteral("foreign")) {
@@ -203,7 +239,7 @@ void TestBackupRestore::restore() {
         QVERIFY(g.open(QIODevice::WriteOnly));
         g.write(QByteArray(4096, 'x'));
     }
-    addRow(f.engine, files.active, QStringLiteral("after the backup"));
+    addRow(f, files.active, QStringLiteral("after the backup"));
     const QByteArray before = bytesOf(files.active);
     f.ports.messageBox.shown.clear();
     f.host->lines.clear();
@@ -242,6 +278,233 @@ void TestBackupRestore::restore() {
         QCOMPARE(f.host->lines.size(), 1);
         QVERIFY(f.host->lines[0].startsWith(QStringLiteral("jsmith|ERROR: Database restoration refused.")));
     }
+}
+
+// Every site opens its files with the same password: only the entries, which are encoded with the site's
+// own key, and the whole schema tell a backup of this site from another file. The real console component
+// serves two sites with keys of their own.
+void TestBackupRestore::restoreRefusesAnotherSitesFile_data() {
+    QTest::addColumn<QString>("backupKind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("this site's backup") << QStringLiteral("own") << QString();
+    QTest::newRow("another site's backup")
+        << QStringLiteral("other") << QStringLiteral("does not belong to this site: 3 of its 3 entries");
+    QTest::newRow("one entry of another site among this site's")
+        << QStringLiteral("mixed") << QStringLiteral("does not belong to this site: 1 of its 3 entries");
+    QTest::newRow("only the entries table")
+        << QStringLiteral("entriesOnly")
+        << QStringLiteral("is not a whole data database: it lacks the table");
+    QTest::newRow("a column missing")
+        << QStringLiteral("noColumn") << QStringLiteral("lacks the column VKIMG of the table CATDEF");
+    QTest::newRow("a link to another site's database")
+        << QStringLiteral("link") << QStringLiteral("is a symbolic link");
+    QTest::newRow("a link to this site's own backup")
+        << QStringLiteral("ownLink") << QStringLiteral("is a symbolic link");
+}
+
+void TestBackupRestore::restoreRefusesAnotherSitesFile() {
+    QFETCH(QString, backupKind);
+    QFETCH(QString, reason);
+    test::SiteFixture f;
+    // This site and another, each with its key, read through the console component's plugin.
+    automation::ComponentRegistry registry;
+    store::StoreContext ctx(f.ports.messageBox, f.ports.busy, f.ports.clock, registry, f.engine,
+                            f.state->console);
+    ctx.folders = f.state->store.folders;
+    zuvo::createSiteKey(f.engine, f.folder());
+    QTemporaryDir otherDir;
+    const QString other = otherDir.path();
+    store::createHostSystemDb(f.engine, other);
+    zuvo::createSiteKey(f.engine, other);
+    store::createDataDb(f.engine, other);
+    registry.setHostSite(other);
+    auto otherHost = registry.createHost();
+    registry.setHostSite(f.folder());
+    auto ownHost = registry.createHost();
+
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    const admin::BackupFiles files = admin::backupFilesFor(f.folder(), backupFolder);
+    const QString otherData = store::joinPath(other, store::DataDbFile);
+    for (const QString& label : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+        addRow(*ownHost, f.engine, files.active, label);
+        addRow(*otherHost, f.engine, otherData, label);
+    }
+    if (backupKind == QStringLiteral("own") || backupKind == QStringLiteral("ownLink") ||
+        backupKind == QStringLiteral("mixed")) {
+        QVERIFY(admin::BackupDatabase(ctx, files));
+        if (backupKind == QStringLiteral("mixed")) {
+            store::Database db(f.engine, files.backup);
+            db.execute(QStringLiteral("Delete from PDF where pNum = 2"));
+            addRow(*otherHost, f.engine, files.backup, QStringLiteral("planted"));
+        }
+        if (backupKind == QStringLiteral("ownLink")) {
+            QVERIFY(QFile::rename(files.backup, f.file(QStringLiteral("real.bak"))));
+            QVERIFY(QFile::link(f.file(QStringLiteral("real.bak")), files.backup));
+        }
+    } else if (backupKind == QStringLiteral("other")) {
+        QVERIFY(QFile::copy(otherData, files.backup));
+    } else if (backupKind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(otherData, files.backup));
+    } else {
+        store::Database db = store::Database::create(f.engine, files.backup);
+        store::Database source(f.engine, files.active);
+        store::Recordset table =
+            source.openRecordset(QStringLiteral("Select sql from sqlite_master where name = 'PDF'"));
+        db.execute(table.field(0).toString());
+        if (backupKind == QStringLiteral("noColumn")) {
+            db.execute(QStringLiteral("CREATE TABLE Cats (CatName TEXT)"));
+            db.execute(
+                QStringLiteral("CREATE TABLE CatDef (vkCat TEXT, vkDesc TEXT, vkUDF1 TEXT, vkUDF2 TEXT, "
+                               "vkUDF3 TEXT, vkUDF4 TEXT, vkNotes TEXT)"));
+            db.execute(QStringLiteral(
+                "CREATE TABLE eAttach (eID TEXT, AttachName TEXT, AttachPath TEXT, AttachPic TEXT)"));
+        }
+    }
+    addRow(*ownHost, f.engine, files.active, QStringLiteral("after the backup"));
+    const QByteArray before = bytesOf(files.active);
+    f.ports.messageBox.shown.clear();
+    f.ports.messageBox.answers = {Answer::Yes};
+
+    QCOMPARE(admin::RestoreDatabase(ctx, files), reason.isEmpty());
+    if (reason.isEmpty()) {
+        store::Database db(f.engine, files.active);
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select count(*) from PDF"));
+        QCOMPARE(rs.field(0).toInteger(), 3);
+        return;
+    }
+    // Refused before the question, naming the reason; the live file is untouched and no copy is made.
+    QCOMPARE(bytesOf(files.active), before);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Restore Failed"));
+    QVERIFY2(f.ports.messageBox.shown[0].text.contains(reason), qPrintable(f.ports.messageBox.shown[0].text));
+    QVERIFY(QDir(f.folder()).entryList({QStringLiteral("zvkdfsc-before-restore-*")}).isEmpty());
+}
+
+void TestBackupRestore::twoRestoresInTheSameSecondKeepTwoCopies() {
+    test::SiteFixture f;
+    const admin::BackupFiles files = admin::backupFilesFor(f.folder(), f.file(QStringLiteral("back")));
+    QVERIFY(QDir().mkpath(f.file(QStringLiteral("back"))));
+    addRow(f, files.active, QStringLiteral("first"));
+    QVERIFY(admin::BackupDatabase(f.state->store, files));
+    QList<QByteArray> states;
+    for (const QString& label : {QStringLiteral("second"), QStringLiteral("third")}) {
+        addRow(f, files.active, label);
+        states << bytesOf(files.active);
+        f.ports.messageBox.answers = {Answer::Yes};
+        QVERIFY(admin::RestoreDatabase(f.state->store, files)); // the clock stands still: the same second
+    }
+    const QStringList copies =
+        QDir(f.folder()).entryList({QStringLiteral("zvkdfsc-before-restore-*")}, QDir::Files, QDir::Name);
+    QCOMPARE(copies, (QStringList{QStringLiteral("zvkdfsc-before-restore-20150314-140509-2.mdb"),
+                                  QStringLiteral("zvkdfsc-before-restore-20150314-140509.mdb")}));
+    QCOMPARE(bytesOf(f.file(copies[1])), states[0]);
+    QCOMPARE(bytesOf(f.file(copies[0])), states[1]);
+}
+
+// A link planted where the backup goes: the backup never writes through it to the file it points at.
+void TestBackupRestore::backupThroughALink_data() {
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to an existing file") << true;
+    QTest::newRow("dangling link") << false;
+}
+
+void TestBackupRestore::backupThroughALink() {
+    QFETCH(bool, targetExists);
+    test::SiteFixture f;
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    const admin::BackupFiles files = admin::backupFilesFor(f.folder(), backupFolder);
+    addRow(f, files.active, QStringLiteral("secret"));
+    const QString victim = f.file(QStringLiteral("victim.txt"));
+    if (targetExists)
+        writeFile(victim, "the victim's own text\n");
+    QVERIFY(QFile::link(victim, files.backup));
+
+    QVERIFY(!admin::BackupDatabase(f.state->store, files));
+    QCOMPARE(bytesOf(victim), targetExists ? QByteArray("the victim's own text\n") : QByteArray());
+    QCOMPARE(QFileInfo::exists(victim), targetExists);
+    QVERIFY(QFileInfo(files.backup).isSymLink());
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Backup Failed"));
+    QVERIFY2(f.ports.messageBox.shown[0].text.contains(QStringLiteral("symbolic link")),
+             qPrintable(f.ports.messageBox.shown[0].text));
+    // Nothing is left beside it either.
+    QCOMPARE(QDir(backupFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("zvkdfsc.bak")});
+}
+
+// What a killed backup, restore or rebuild leaves is removed at the next start, but only the program's
+// own temporary names, only old enough and not locked by a copy that is still being written.
+void TestBackupRestore::leftoversOfKilledCopies_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("where"); // active, backup or elsewhere
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("backup's copy") << QStringLiteral("zvkdfsc.bak.Ab12Cd") << QStringLiteral("backup") << 600
+                                   << false << true;
+    QTest::newRow("restore's copy") << QStringLiteral("zvkdfsc.mdb.x9Y8z7") << QStringLiteral("active") << 600
+                                    << false << true;
+    QTest::newRow("safety copy's copy") << QStringLiteral("zvkdfsc-before-restore-20150314-140509.mdb.Qw3rTy")
+                                        << QStringLiteral("active") << 600 << false << true;
+    QTest::newRow("rebuild's file") << QStringLiteral("zvkdfscX.mdb") << QStringLiteral("active") << 600
+                                    << false << true;
+    QTest::newRow("security rebuild's file")
+        << QStringLiteral("zqvksecX.mdb") << QStringLiteral("active") << 600 << false << true;
+    QTest::newRow("being written now")
+        << QStringLiteral("zvkdfsc.bak.Ab12Cd") << QStringLiteral("backup") << 0 << false << false;
+    QTest::newRow("locked by a copy still running")
+        << QStringLiteral("zvkdfsc.bak.Ab12Cd") << QStringLiteral("backup") << 600 << true << false;
+    QTest::newRow("not ours") << QStringLiteral("notes.mdb.Ab12Cd") << QStringLiteral("active") << 600
+                              << false << false;
+    QTest::newRow("the database itself")
+        << QStringLiteral("zvkdfsc.bak") << QStringLiteral("backup") << 600 << false << false;
+    QTest::newRow("the kept safety copy") << QStringLiteral("zvkdfsc-before-restore-20150314-140509.mdb")
+                                          << QStringLiteral("active") << 600 << false << false;
+    QTest::newRow("the kept damaged file") << QStringLiteral("zvkdfsc-damaged-20150314-140509.mdb")
+                                           << QStringLiteral("active") << 600 << false << false;
+    QTest::newRow("another folder") << QStringLiteral("zvkdfsc.bak.Ab12Cd") << QStringLiteral("elsewhere")
+                                    << 600 << false << false;
+}
+
+void TestBackupRestore::leftoversOfKilledCopies() {
+    QFETCH(QString, name);
+    QFETCH(QString, where);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, locked);
+    QFETCH(bool, removed);
+    test::SiteFixture f;
+    f.ports.clock.at = QDateTime::currentDateTime();
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    const QString elsewhere = f.file(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    QVERIFY(QDir().mkpath(elsewhere));
+    f.state->store.folders.backupPath = backupFolder;
+    const QString folder = where == QStringLiteral("active")   ? f.folder()
+                           : where == QStringLiteral("backup") ? backupFolder
+                                                               : elsewhere;
+    const QString path = QDir(folder).filePath(name);
+    writeFile(path, QByteArray(4096, 'c'));
+    if (ageSeconds > 0)
+        age(path, ageSeconds);
+    int fd = -1;
+    if (locked) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    f.host->lines.clear();
+
+    const QStringList gone = admin::RemoveLeftovers(f.state->store);
+    if (fd >= 0)
+        ::close(fd);
+    QCOMPARE(!QFileInfo::exists(path), removed);
+    QCOMPARE(gone, removed ? QStringList{path} : QStringList());
+    QCOMPARE(f.host->lines.size(), removed ? 1 : 0);
+    // The databases themselves are never touched.
+    QVERIFY(QFileInfo::exists(f.file(store::DataDbFile)));
+    QVERIFY(QFileInfo::exists(f.file(store::SecurityDbFile)));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRestore)

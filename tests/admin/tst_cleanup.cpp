@@ -38,6 +38,16 @@ struct CleanupSite {
                 .arg(store::quoted(QString::number(key))));
         return key;
     }
+    void execute(const QString& file, const QString& sql) {
+        store::Database db(f.engine, f.file(file));
+        db.execute(sql);
+    }
+    QString availabilityOf(qint64 key) {
+        store::Database db(f.engine, f.file(store::DataDbFile));
+        store::Recordset rs =
+            db.openRecordset(QStringLiteral("Select sAvl from PDF where pNum = %1").arg(key));
+        return rs.eof() ? QString() : f.registry.createHost()->dcode(rs.field(0).toString());
+    }
     int rows(const QString& sql) {
         store::Database db(f.engine, f.file(store::DataDbFile));
         store::Recordset rs = db.openRecordset(sql);
@@ -56,6 +66,9 @@ private slots:
     void scanAndDelete();
     void scanRefusesWithoutAccounts();
     void scanReportsUnreadableAccounts();
+    void deleteRechecksUnderTheLock_data();
+    void deleteRechecksUnderTheLock();
+    void privateEntriesMadePublic();
 };
 
 void TestCleanup::orphanRule_data() {
@@ -144,6 +157,105 @@ void TestCleanup::scanReportsUnreadableAccounts() {
     QCOMPARE(admin::ScanOrphans(f.state->store, orphans), admin::ScanOutcome::Failed);
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK209 : Retrieval Error"));
+}
+
+// Between the scan and the deletion another workstation changes what the scan saw; the deletion reads
+// the accounts and the entry again and deletes only what is still an orphan.
+void TestCleanup::deleteRechecksUnderTheLock_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("nothing changed") << QString() << true;
+    QTest::newRow("the account is back") << QStringLiteral("account") << false;
+    QTest::newRow("the account is back in another letter case") << QStringLiteral("account, lower") << false;
+    QTest::newRow("the entry was made public") << QStringLiteral("public") << false;
+    QTest::newRow("the entry was deleted") << QStringLiteral("deleted") << false;
+}
+
+void TestCleanup::deleteRechecksUnderTheLock() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, deleted);
+    CleanupSite s({QStringLiteral("ADMIN")});
+    QList<qint64> keys;
+    for (int i = 0; i < 4; ++i)
+        keys << s.add({QStringLiteral("1"), QStringLiteral("JSMITH")});
+    const qint64 other = s.add({QStringLiteral("1"), QStringLiteral("GONE")});
+    QList<admin::Orphan> orphans;
+    QCOMPARE(admin::ScanOrphans(s.f.state->store, orphans), admin::ScanOutcome::Scanned);
+    QCOMPARE(orphans.size(), 5);
+
+    auto host = s.f.registry.createHost();
+    if (meanwhile.startsWith(QStringLiteral("account")))
+        s.execute(store::HostUserDbFile, QStringLiteral("Insert into EMPS (empName) values (%1)")
+                                             .arg(store::quoted(meanwhile.endsWith(QStringLiteral("lower"))
+                                                                    ? QStringLiteral("jsmith ")
+                                                                    : QStringLiteral("JSMITH"))));
+    for (qint64 key : keys) {
+        if (meanwhile == QStringLiteral("public"))
+            s.execute(store::DataDbFile, QStringLiteral("Update PDF set sAvl = %1 where pNum = %2")
+                                             .arg(store::quoted(host->ecode(QStringLiteral("0"))))
+                                             .arg(key));
+        else if (meanwhile == QStringLiteral("deleted"))
+            s.execute(store::DataDbFile, QStringLiteral("Delete from PDF where pNum = %1").arg(key));
+    }
+    s.f.host->lines.clear();
+
+    QList<admin::Orphan> gone;
+    QVERIFY(admin::DeleteOrphans(s.f.state->store, orphans, &gone));
+    // The entry of the account that is still missing goes whatever happened to the others.
+    QList<qint64> goneKeys;
+    for (const admin::Orphan& o : gone)
+        goneKeys << o.key;
+    QVERIFY(goneKeys.contains(other));
+    QCOMPARE(goneKeys.size(), deleted ? 5 : 1);
+    const int kept = meanwhile == QStringLiteral("deleted") ? 0 : (deleted ? 0 : 4);
+    QCOMPARE(s.rows(QStringLiteral("Select count(*) from PDF")), kept);
+    // Their attachment rows stay with them.
+    QCOMPARE(s.rows(QStringLiteral("Select count(*) from eAttach")), deleted ? 0 : 4);
+    QCOMPARE(s.f.host->lines.size(), goneKeys.size()); // one log line per entry deleted, none for the kept
+}
+
+void TestCleanup::privateEntriesMadePublic() {
+    CleanupSite s({QStringLiteral("ADMIN"), QStringLiteral("JSMITH")});
+    const qint64 publicOne = s.add({QStringLiteral("0"), QStringLiteral("JSMITH")});
+    const qint64 mine = s.add({QStringLiteral("1"), QStringLiteral("jsmith")});
+    const qint64 admins = s.add({QStringLiteral("1"), QStringLiteral("ADMIN")});
+    const qint64 second = s.add({QStringLiteral("2"), QStringLiteral("JSMITH")});
+    QList<admin::PrivateEntry> found;
+    QVERIFY(admin::ListPrivateEntries(s.f.state->store, found));
+    // By owner, then key; public entries are not listed.
+    QList<qint64> keys;
+    for (const admin::PrivateEntry& e : found)
+        keys << e.key;
+    QCOMPARE(keys, (QList<qint64>{admins, mine, second}));
+    QCOMPARE(found[1].owner, QStringLiteral("jsmith"));
+    QVERIFY(
+        admin::privateEntryLine(found[1]).startsWith(admin::orphanLine({mine, QStringLiteral("jsmith")})));
+
+    // One of the two chosen is made public by its owner meanwhile: it is not changed again nor logged.
+    auto host = s.f.registry.createHost();
+    s.execute(store::DataDbFile, QStringLiteral("Update PDF set sAvl = %1 where pNum = %2")
+                                     .arg(store::quoted(host->ecode(QStringLiteral("0"))))
+                                     .arg(second));
+    s.f.host->lines.clear();
+    QList<admin::PrivateEntry> changed;
+    QVERIFY(admin::MakeEntriesPublic(s.f.state->store, {found[1], found[2]}, &changed));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0].key, mine);
+    QCOMPARE(s.availabilityOf(mine), QStringLiteral("0"));
+    QCOMPARE(s.availabilityOf(admins), QStringLiteral("1"));
+    QCOMPARE(s.availabilityOf(publicOne), QStringLiteral("0"));
+    QCOMPARE(s.f.host->lines,
+             QStringList{QStringLiteral("jsmith|System cleanup made the private entry %1 of jsmith public. "
+                                        "(Vorakeep)")
+                             .arg(mine)});
+
+    // A failure rolls the whole change back.
+    s.f.state->store.retryLimit = 1;
+    s.f.failNth(2, {QStringLiteral("execute")});
+    QVERIFY(!admin::MakeEntriesPublic(s.f.state->store, {found[0]}, &changed));
+    s.f.failNth(0);
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(s.availabilityOf(admins), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestCleanup)

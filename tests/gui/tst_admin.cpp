@@ -1,15 +1,20 @@
 #include "GuiSite.h"
 #include "admin/BackupRestore.h"
+#include "admin/gui/AdminScreen.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/EntryBrowser.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 using namespace vk;
 namespace n = entries::names::frmMain;
@@ -40,6 +45,11 @@ private slots:
     void restoreThroughTheScreens();
     void cleanupScreenScansAsksAndDeletes_data();
     void cleanupScreenScansAsksAndDeletes();
+    void cleanupScreenMakesPrivateEntriesPublic_data();
+    void cleanupScreenMakesPrivateEntriesPublic();
+    void repairKeepsTheWindowAliveAndRefillsTheList();
+    void screenFitsASmallDisplay_data();
+    void screenFitsASmallDisplay();
 };
 
 void AdminScreenTest::everyOpeningShowsWhatIsStored() {
@@ -88,6 +98,10 @@ void AdminScreenTest::saveChecks_data() {
         << QStringLiteral("NEW") << QStringLiteral("/srv/Bob's Backup") << QString() << QString();
     QTest::newRow("token in lower case")
         << QStringLiteral("$app") << QStringLiteral("$APP") << QString() << QString();
+    // The databases are opened under their own names: a folder holding them in capitals would pass a
+    // check that ignores letter case, then fail to open.
+    QTest::newRow("databases named in capitals") << QStringLiteral("UPPER") << QStringLiteral("/tmp")
+                                                 << QStringLiteral("Invalid Path") << QStringLiteral("Text1");
 }
 
 void AdminScreenTest::saveChecks() {
@@ -96,6 +110,15 @@ void AdminScreenTest::saveChecks() {
     QFETCH(QString, title);
     QFETCH(QString, focus);
     test::MainOnSite m({}, true);
+    if (text1 == QStringLiteral("UPPER")) {
+        const QString folder = m.site.file(QStringLiteral("Upper"));
+        QVERIFY(QDir().mkpath(folder));
+        store::createDataDb(m.site.engine, folder);
+        store::createSecurityDb(m.site.engine, folder);
+        for (const QString& name : {store::DataDbFile, store::SecurityDbFile})
+            QVERIFY(QFile::rename(store::joinPath(folder, name), store::joinPath(folder, name.toUpper())));
+        text1 = folder;
+    }
     if (text1 == QStringLiteral("NEW") || text1 == QStringLiteral("HALF")) {
         const QString folder = m.site.file(text1 == QStringLiteral("NEW") ? QStringLiteral("Bob's Data")
                                                                           : QStringLiteral("Half"));
@@ -137,6 +160,9 @@ void AdminScreenTest::saveChecks() {
         QVERIFY(!m.site.st().options.RegDelete);
         if (text1.endsWith(QStringLiteral("Half")))
             QVERIFY(shown[0].text.contains(QStringLiteral("ZQVKSEC.MDB")));
+        if (text1.endsWith(QStringLiteral("Upper")))
+            QVERIFY2(shown[0].text.contains(QStringLiteral("rename the file to zvkdfsc.mdb")),
+                     qPrintable(shown[0].text));
     }
 }
 
@@ -163,6 +189,8 @@ void AdminScreenTest::folderButtonsFillThePathBoxes() {
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, QStringLiteral("Invalid Database"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/srv/Data")));
+    // Each dialog only names a file: none asks whether an existing database should be replaced.
+    QCOMPARE(m.site.ports.files.kinds, QStringList(4, QStringLiteral("pick")));
 }
 
 void AdminScreenTest::functionButtonsOpenTheirScreens_data() {
@@ -298,6 +326,127 @@ void AdminScreenTest::cleanupScreenScansAsksAndDeletes() {
         QCOMPARE(after, before);
         QVERIFY(deleteEnabled);
     }
+}
+
+void AdminScreenTest::cleanupScreenMakesPrivateEntriesPublic_data() {
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined by default") << false;
+}
+
+// ADMIN's private entry is listed by its owner, without its values, and made public after a question;
+// the main window shows it afterwards.
+void AdminScreenTest::cleanupScreenMakesPrivateEntriesPublic() {
+    QFETCH(bool, agree);
+    test::MainOnSite m;
+    QVERIFY(!m.items().contains(QStringLiteral("ADMIN ONLY")));
+    if (agree)
+        m.site.ports.messageBox.answers = {platform::Answer::Yes};
+    QStringList listed;
+    auto& modal = m.site.ports.modal;
+    modal.callbacks.append([](QDialog& d) {
+        click(d, QStringLiteral("Command3"));
+        d.reject();
+    });
+    QSize cleanupSize;
+    modal.callbacks.append([&](QDialog& d) {
+        cleanupSize = d.size();
+        auto* list = test::child<QListWidget>(d, QStringLiteral("List2"));
+        auto* makePublic = test::child<QPushButton>(d, QStringLiteral("Command10"));
+        QVERIFY(!makePublic->isEnabled());
+        click(d, QStringLiteral("Command9"));
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().contains(QStringLiteral(" : ADMIN")))
+                list->item(i)->setSelected(true);
+        QVERIFY(makePublic->isEnabled());
+        click(d, QStringLiteral("Command10"));
+        d.reject();
+    });
+    m.window->button(n::Command16)->click();
+    // With the private entries beside the orphans, the screen still fits a 1366 x 768 screen at 125 %.
+    QVERIFY2(cleanupSize.height() + admin::FrameAllowance.height() <= 614,
+             qPrintable(QStringLiteral("%1 x %2").arg(cleanupSize.width()).arg(cleanupSize.height())));
+    QCOMPARE(listed.size(), 2); // jsmith's own and ADMIN's, by owner
+    QVERIFY2(listed[0].contains(QStringLiteral(" : ADMIN")), qPrintable(listed.join(QLatin1Char('|'))));
+    QVERIFY(listed[1].contains(QStringLiteral(" : jsmith")));
+    QVERIFY(!listed.join(QLatin1Char('|')).contains(QStringLiteral("Admin Only"), Qt::CaseInsensitive));
+    const auto& shown = m.site.ports.messageBox.shown;
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].buttons, platform::Buttons::YesNo);
+    QVERIFY(shown[0].text.contains(QStringLiteral("ADMIN")));
+    QCOMPARE(m.items().contains(QStringLiteral("ADMIN ONLY")), agree);
+}
+
+// The repair runs beside the window, not in its place: while it waits for another workstation's write
+// lock the window goes on handling its events (here: the one that lets the lock go), and afterwards the
+// main list shows the file as it now is.
+void AdminScreenTest::repairKeepsTheWindowAliveAndRefillsTheList() {
+    test::MainOnSite m;
+    m.site.add({QStringLiteral("Written Elsewhere"), QStringLiteral("HOME"), {}, QString()});
+    QVERIFY(!m.items().contains(QStringLiteral("WRITTEN ELSEWHERE")));
+    store::Engine other;
+    store::Database writer(other, m.site.file(store::DataDbFile));
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    bool released = false;
+    m.site.ports.modal.callbacks.append([&](QDialog& d) {
+        QTimer::singleShot(0, &d, [&] {
+            writer.execute(QStringLiteral("ROLLBACK"));
+            released = true;
+        });
+        click(d, QStringLiteral("Command5"));
+        d.reject();
+    });
+    m.window->button(n::Command16)->click();
+    QVERIFY(released);
+    const auto& shown = m.site.ports.messageBox.shown;
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().text, QStringLiteral("Databases succesfully compacted & repaired."));
+    QVERIFY(m.items().contains(QStringLiteral("WRITTEN ELSEWHERE")));
+}
+
+void AdminScreenTest::screenFitsASmallDisplay_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1366 x 768 at 125 %") << QSize(1093, 614);
+    QTest::newRow("1024 x 600") << QSize(1024, 600);
+    QTest::newRow("large") << QSize(1920, 1080);
+}
+
+void AdminScreenTest::screenFitsASmallDisplay() {
+    QFETCH(QSize, screen);
+    test::MainOnSite m;
+    m.site.ports.screen.m.widthPixels = screen.width();
+    m.site.ports.screen.m.heightPixels = screen.height();
+    QSize size;
+    QList<QRect> buttons;
+    bool scrolls = false;
+    m.site.ports.modal.callbacks.append([&](QDialog& d) {
+        d.layout()->activate();
+        size = d.size();
+        for (const QString& name : {QStringLiteral("Command1"), QStringLiteral("Command2")}) {
+            auto* b = test::child<QPushButton>(d, name);
+            QVERIFY(b->isVisible());
+            buttons << QRect(b->mapTo(&d, QPoint(0, 0)), b->size());
+        }
+        // What does not fit scrolls: the last option box can be brought into view.
+        auto* scroll = d.findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scrolls = scroll->verticalScrollBar()->maximum() > 0;
+        // Never sideways: the content gets the whole width it asks for.
+        QVERIFY(scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width());
+        d.reject();
+    });
+    m.window->button(n::Command16)->click();
+    // With its frame and title bar the window lies within the screen, and so do Save and Close.
+    QVERIFY2(size.width() + 2 * admin::FrameAllowance.width() <= screen.width() &&
+                 size.height() + admin::FrameAllowance.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    for (const QRect& b : buttons)
+        QVERIFY(QRect(QPoint(0, 0), size).contains(b));
+    // A large screen shows it all at once.
+    if (screen.height() >= 1000)
+        QVERIFY(!scrolls);
 }
 
 QTEST_MAIN(AdminScreenTest)

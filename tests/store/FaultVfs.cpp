@@ -15,6 +15,7 @@ struct State {
     sqlite3_vfs vfs{};
     sqlite3_io_methods methods{};
     int changes = 0;
+    int syncs = 0;
     int crashAt = 0;
     QList<OpenedFile> opened;
 };
@@ -64,6 +65,10 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return real(f)->pMethods->xTruncate(real(f), size);
 }
 int xSync(sqlite3_file* f, int flags) {
+    {
+        std::lock_guard lock(state().mutex);
+        ++state().syncs;
+    }
     change();
     return real(f)->pMethods->xSync(real(f), flags);
 }
@@ -177,6 +182,7 @@ void reset() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.changes = 0;
+    s.syncs = 0;
     s.crashAt = 0;
     s.opened.clear();
 }
@@ -192,6 +198,12 @@ int changes() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.changes;
+}
+
+int syncs() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.syncs;
 }
 
 QList<OpenedFile> opened() {

@@ -25,6 +25,8 @@ void reset();
 // Ends the process with exit code 77 just before the n-th change from now; 0: never.
 void crashAt(int n);
 int changes();
+// How many times a file was synced to the disk since the last reset.
+int syncs();
 QList<OpenedFile> opened();
 
 } // namespace faultvfs

@@ -1,3 +1,4 @@
+#include "FaultVfs.h"
 #include "TestPorts.h"
 #include "store/Compaction.h"
 #include "store/Engine.h"
@@ -53,6 +54,8 @@ private slots:
     void damagedPageIsRebuiltFromTheReadableRows();
     void unreadableFileIsNeverReplaced();
     void damagedFileBeingWrittenIsLeftAlone();
+    void rebuildWritesInBatchesAndTellsHowFarItIs();
+    void leftRebuildOfAnotherWorkstationIsKeptUntilTheLock();
 };
 
 void TestRepair::healthySiteIsCompacted() {
@@ -144,6 +147,83 @@ void TestRepair::damagedFileBeingWrittenIsLeftAlone() {
     QCOMPARE(bytesOf(data), before);
     QVERIFY(QDir(f.folder()).entryList({QStringLiteral("*-damaged-*")}).isEmpty());
     writer.execute(QStringLiteral("ROLLBACK"));
+}
+
+// A rebuild commits its rows in batches: a synced commit per row took a minute for a few thousand rows.
+// It reports its steps, and how far it is through each table, as it goes.
+void TestRepair::rebuildWritesInBatchesAndTellsHowFarItIs() {
+    test::faultvfs::install();
+    test::SiteFixture f;
+    const QString data = f.file(store::DataDbFile);
+    fillEntries(f.engine, data);
+    damageMiddlePage(data, count(f.engine, data, QStringLiteral("PRAGMA page_size")));
+
+    struct Report {
+        QString step;
+        qint64 done;
+        qint64 total;
+    };
+    QList<Report> reports;
+    QList<store::FileRescue> rebuilt;
+    test::faultvfs::reset();
+    store::repairFiles(f.engine, store::repairTargets(f.folder(), QStringLiteral("$APP"), false),
+                       f.ports.clock.now(), rebuilt, [&](const QString& step, qint64 done, qint64 total) {
+                           reports.append({step, done, total});
+                       });
+    const int syncs = test::faultvfs::syncs();
+    QCOMPARE(rebuilt.size(), 1);
+    int saved = 0;
+    for (const store::TableRescue& t : rebuilt[0].tables)
+        if (t.table == QStringLiteral("PDF"))
+            saved = t.saved;
+    QVERIFY(saved > Rows / 2);
+    // Far fewer syncs than rows (one synced commit per row would be at least two per row).
+    QVERIFY2(syncs < saved / 10, qPrintable(QStringLiteral("%1 syncs for %2 rows").arg(syncs).arg(saved)));
+    QCOMPARE(count(f.engine, data, QStringLiteral("Select count(*) from PDF")), saved);
+
+    QStringList steps;
+    for (const Report& r : reports)
+        if (steps.isEmpty() || steps.last() != r.step)
+            steps << r.step;
+    QVERIFY2(steps.contains(QStringLiteral("Checking zvkdfsc.mdb")),
+             qPrintable(steps.join(QLatin1Char('|'))));
+    QVERIFY(steps.contains(QStringLiteral("Compacting zqvksec.mdb")));
+    const QString pdf = QStringLiteral("Rebuilding zvkdfsc.mdb: PDF");
+    QVERIFY(steps.contains(pdf));
+    qint64 last = -1;
+    for (const Report& r : reports)
+        if (r.step == pdf) {
+            QCOMPARE(r.total, qint64(Rows));
+            QVERIFY(r.done >= last);
+            last = r.done;
+        }
+    QCOMPARE(last, qint64(Rows));
+}
+
+// The rebuild's fresh file of another workstation is only removed once this one holds the write lock:
+// before, it may be that workstation's rebuild in progress.
+void TestRepair::leftRebuildOfAnotherWorkstationIsKeptUntilTheLock() {
+    test::SiteFixture f;
+    const QString data = f.file(store::DataDbFile);
+    fillEntries(f.engine, data);
+    damageMiddlePage(data, count(f.engine, data, QStringLiteral("PRAGMA page_size")));
+    const QString temp = f.file(QStringLiteral("zvkdfscX.mdb"));
+    {
+        QFile t(temp);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("another workstation's rebuild");
+    }
+    store::Engine other;
+    store::Database writer(other, data);
+    writer.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    f.state->store.waitBudget = std::chrono::milliseconds(300);
+    QVERIFY(!store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false));
+    QCOMPARE(bytesOf(temp), QByteArray("another workstation's rebuild"));
+    writer.execute(QStringLiteral("ROLLBACK"));
+    writer.close();
+    // Once it has the lock, the file is its own to replace.
+    QVERIFY(store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false));
+    QVERIFY(!QFileInfo::exists(temp));
 }
 
 QTEST_GUILESS_MAIN(TestRepair)

@@ -127,13 +127,27 @@ public:
 
 class ScriptedFileDialogs final : public platform::FileDialogs {
 public:
-    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
-    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return next(); }
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return next(QStringLiteral("open"));
+    }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return next(QStringLiteral("save"));
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override {
+        return next(QStringLiteral("folder"));
+    }
+    QString pickFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return next(QStringLiteral("pick"));
+    }
     QStringList answers;
+    // The kind of each dialog shown: "open", "save" (asks before replacing a file), "folder", "pick".
+    QStringList kinds;
 
 private:
-    QString next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
+    QString next(const QString& kind) {
+        kinds << kind;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
 };
 
 class FixedDrives final : public platform::NetworkDrives {

@@ -1,9 +1,11 @@
 #include "admin/gui/AdminScreen.h"
 
 #include "admin/AdminFolders.h"
+#include "admin/BackupRestore.h"
 #include "admin/gui/BackupScreen.h"
 #include "admin/gui/CleanupScreen.h"
 #include "admin/gui/PathBoxes.h"
+#include "admin/gui/RepairRunner.h"
 #include "entries/gui/DesignFonts.h"
 #include "store/Compaction.h"
 #include "store/Schema.h"
@@ -15,7 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vk::admin {
 
@@ -84,36 +90,48 @@ AdminScreen::AdminScreen(AdminScreenSetup setup, QWidget* parent)
     setModal(true);
     build();
     load();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fitToScreen();
 }
 
 void AdminScreen::build() {
     auto* outer = new QVBoxLayout(this);
+    // Everything but Save and Close scrolls, so on a small screen the two stay in reach.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("AdminScroll"));
+    m_scroll->setWidgetResizable(true);
+    // The width is always given in full (see fitToScreen); only the height scrolls.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_content = new QWidget(m_scroll);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Vorakeep Administration"), this);
+    auto* title = new QLabel(QStringLiteral("Vorakeep Administration"), m_content);
     QFont big = title->font();
     big.setPointSizeF(14);
     big.setBold(true);
     title->setFont(big);
     header->addWidget(title);
     header->addStretch();
-    auto* picture = new QLabel(this);
+    auto* picture = new QLabel(m_content);
     picture->setObjectName(QStringLiteral("Picture1"));
     if (!m_setup.logo.isNull())
         picture->setPixmap(m_setup.logo.scaledToHeight(48, Qt::SmoothTransformation));
     header->addWidget(picture);
-    outer->addLayout(header);
+    contentLayout->addLayout(header);
 
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
-    outer->addLayout(columns);
+    contentLayout->addLayout(columns);
+    m_scroll->setWidget(m_content);
+    outer->addWidget(m_scroll, 1);
 
     // Databases.
-    auto* databases = new QGroupBox(QStringLiteral(" Databases "), this);
+    auto* databases = new QGroupBox(QStringLiteral(" Databases "), m_content);
     auto* grid = new QGridLayout(databases);
     m_text1 = new QLineEdit(databases);
     m_text1->setObjectName(QStringLiteral("Text1"));
@@ -137,7 +155,7 @@ void AdminScreen::build() {
     left->addWidget(databases);
 
     // System parameters.
-    auto* parameters = new QGroupBox(QStringLiteral(" System Parameters "), this);
+    auto* parameters = new QGroupBox(QStringLiteral(" System Parameters "), m_content);
     auto* boxes = new QVBoxLayout(parameters);
     int index = 0;
     for (const BoxText& t : BoxTexts) {
@@ -150,7 +168,7 @@ void AdminScreen::build() {
     left->addWidget(parameters);
 
     // The equipment link: shown, never changed here.
-    auto* link = new QGroupBox(QStringLiteral(" Automatic Object References "), this);
+    auto* link = new QGroupBox(QStringLiteral(" Automatic Object References "), m_content);
     auto* linkLayout = new QVBoxLayout(link);
     m_linked = new QCheckBox(QStringLiteral("Gearwright Add-In"), link);
     m_linked->setObjectName(QStringLiteral("Check15"));
@@ -169,7 +187,7 @@ void AdminScreen::build() {
     right->addWidget(link);
 
     // Functions.
-    auto* functions = new QGroupBox(QStringLiteral(" Functions "), this);
+    auto* functions = new QGroupBox(QStringLiteral(" Functions "), m_content);
     auto* functionLayout = new QVBoxLayout(functions);
     auto* repairButton =
         functionButton(functions, QStringLiteral("Command5"), QStringLiteral("REPAIR &DATABASES"),
@@ -213,6 +231,40 @@ void AdminScreen::build() {
     connect(saveButton, &QPushButton::clicked, this, &AdminScreen::save);
     // Esc is the dialog's reject, as the close button: nothing is written.
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QSize fittedSize(const QSize& wanted, const platform::ScreenMetrics& screen) {
+    if (screen.widthPixels <= 0 || screen.heightPixels <= 0)
+        return wanted;
+    // Room for the window's frame and title bar, which the window system adds outside the dialog.
+    const QSize room(screen.widthPixels - 2 * FrameAllowance.width(),
+                     screen.heightPixels - FrameAllowance.height());
+    return wanted.boundedTo(room);
+}
+
+void AdminScreen::fitToScreen() {
+    auto* outer = qobject_cast<QVBoxLayout*>(layout());
+    const QMargins margins = outer->contentsMargins();
+    ensurePolished();
+    m_content->ensurePolished();
+    m_content->layout()->activate();
+    const QSize content = m_content->layout()->sizeHint();
+    QSize bottom;
+    for (int i = 0; i < outer->count(); ++i)
+        if (QLayoutItem* item = outer->itemAt(i); item->widget() != m_scroll)
+            bottom = bottom.expandedTo(item->sizeHint());
+    // Room for the vertical scroll bar, so that a screen too low for the content never also makes it
+    // scroll sideways.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll) +
+                          style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, m_scroll) +
+                          2 * m_scroll->frameWidth() + 2;
+    const QSize wanted(
+        std::max(content.width() + scrollBar, bottom.width()) + margins.left() + margins.right(),
+        content.height() + outer->spacing() + bottom.height() + margins.top() + margins.bottom());
+    const QSize size = fittedSize(wanted, m_setup.ports.screen.metrics());
+    m_scroll->setMinimumSize(0, 0);
+    setMinimumSize(std::min(size.width(), 480), std::min(size.height(), 320));
+    resize(size);
 }
 
 void AdminScreen::load() {
@@ -262,22 +314,31 @@ void AdminScreen::save() {
     // Both databases must be there: options saved into a folder without its security database would be
     // lost, and the next start would find no options at all.
     const QString folder = folderToActivate(m_setup.store, m_text1->text());
-    for (const QString& name : {DataDbCheckName, SecurityDbCheckName})
-        if (!holdsFile(folder, name))
-            return refuse(
-                m_text1,
-                QStringLiteral("The path of the ACTIVE DATABASE does not contain the %1 database.")
-                        .arg(name) +
-                    QStringLiteral("\r\n\r\nThis database must exist in the assigned location before you "
-                                   "can change it."),
-                QStringLiteral("Invalid Path"));
+    const QPair<QString, QString> databases[] = {{store::DataDbFile, DataDbCheckName},
+                                                 {store::SecurityDbFile, SecurityDbCheckName}};
+    for (const auto& [file, shown] : databases) {
+        if (holdsDatabase(folder, file))
+            continue;
+        QString text =
+            QStringLiteral("The path of the ACTIVE DATABASE does not contain the %1 database.").arg(shown) +
+            QStringLiteral("\r\n\r\nThis database must exist in the assigned location before "
+                           "you can change it.");
+        // Found only in another letter case: the program would not open it, so say what to rename.
+        const QString variant = caseVariantOf(folder, file);
+        if (!variant.isEmpty())
+            text += QStringLiteral("\r\n\r\nThe folder holds %1, but the database is opened as %2: rename "
+                                   "the file to %2.")
+                        .arg(variant, file);
+        return refuse(m_text1, text, QStringLiteral("Invalid Path"));
+    }
     if (SaveAdminOptions(m_setup.store, m_text1->text(), m_text2->text(), editedOptions(), m_setup.options,
                          m_setup.bypassConfirm))
         accept();
 }
 
 void AdminScreen::chooseActiveFolder() {
-    const QString file = m_setup.ports.files.saveFile(
+    // Picks a file name only: the database is not written, so no question about replacing it.
+    const QString file = m_setup.ports.files.pickFileName(
         this, QStringLiteral("Select Active Database:"), dialogStartFolder(m_setup.store, m_text1->text()),
         QStringLiteral("Active Database (ZVKDFSC.MDB) (*.MDB *.mdb)"));
     const ChosenFolder chosen = activeFolderFromFile(file);
@@ -289,7 +350,7 @@ void AdminScreen::chooseActiveFolder() {
 }
 
 void AdminScreen::chooseBackupFolder() {
-    const QString file = m_setup.ports.files.saveFile(
+    const QString file = m_setup.ports.files.pickFileName(
         this, QStringLiteral("Select Backup Database:"), dialogStartFolder(m_setup.store, m_text2->text()),
         QStringLiteral("Backup Database (ZVKDFSC.BAK) (*.BAK *.bak)"));
     const ChosenFolder chosen = backupFolderFromFile(file);
@@ -301,16 +362,21 @@ void AdminScreen::chooseBackupFolder() {
 }
 
 void AdminScreen::repair() {
-    QList<store::FileRescue> rescued;
-    bool ok = false;
-    {
-        platform::BusyScope busy(m_setup.store.busy);
-        ok = store::RepairDatabases(m_setup.store, m_text1->text(), !m_folder1->isEnabled(), &rescued);
-    }
+    // What a killed copy or rebuild left is cleared first, so it neither fills the disk nor is
+    // mistaken for a database.
+    RemoveLeftovers(m_setup.store);
+    const RepairRun run = runRepair(
+        this,
+        store::repairTargets(m_setup.store.folders.programFolder, m_text1->text(), !m_folder1->isEnabled()),
+        m_setup.store.clock.now(), m_setup.store.waitBudget);
+    const bool ok = store::reportRepair(m_setup.store, run.rebuilt, run.failure);
+    // A rebuilt file may hold fewer rows than the main window shows.
+    if ((ok || !run.rebuilt.isEmpty()) && m_setup.dataChanged)
+        m_setup.dataChanged();
     // What a rebuild saved and lost is told whether or not the rest succeeded.
-    if (!rescued.isEmpty()) {
+    if (!run.rebuilt.isEmpty()) {
         QStringList parts;
-        for (const store::FileRescue& r : rescued)
+        for (const store::FileRescue& r : run.rebuilt)
             parts << store::describeRescue(r);
         m_setup.ports.messageBox.show(parts.join(QStringLiteral("\r\n\r\n")),
                                       QStringLiteral("Damaged Database Rebuilt"), platform::Icon::Warning);
@@ -326,13 +392,13 @@ void AdminScreen::openBackup() {
     BackupScreen backup({m_setup.store, m_setup.ports, m_setup.clipboard,
                          backupScreenActiveFolder(m_setup.store, m_text1->text()),
                          backupScreenBackupFolder(m_setup.store, m_text2->text()), m_setup.logo,
-                         m_setup.restored},
+                         m_setup.dataChanged},
                         this);
     m_setup.ports.modal.run(backup);
 }
 
 void AdminScreen::openCleanup() {
-    CleanupScreen cleanup(m_setup.store, m_setup.ports.messageBox, this);
+    CleanupScreen cleanup(m_setup.store, m_setup.ports.messageBox, m_setup.dataChanged, this);
     m_setup.ports.modal.run(cleanup);
 }
 

@@ -10,18 +10,26 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QSize>
 #include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace vk::platform {
 class SecretClipboard;
 }
 
 namespace vk::admin {
+
+// The size of a window that wants the size wanted on that screen: no larger than the screen leaves room
+// for, once the window system's frame and title bar are added (FrameAllowance: the frame's width on
+// either side, and the frame and title bar together in height).
+inline constexpr QSize FrameAllowance{8, 48};
+QSize fittedSize(const QSize& wanted, const platform::ScreenMetrics& screen);
 
 struct AdminScreenSetup {
     store::StoreContext& store;
@@ -36,8 +44,8 @@ struct AdminScreenSetup {
     // The tools other parts of the program provide; unset, their buttons say they are not there yet.
     std::function<void(QWidget& owner)> openAlertConditions;
     std::function<void(QWidget& owner)> openReportingOptions;
-    // After a restore: the main window shows the restored data.
-    std::function<void()> restored;
+    // After a restore, a repair or entries made public: the main window shows the data anew.
+    std::function<void()> dataChanged;
 };
 
 class AdminScreen : public QDialog {
@@ -66,8 +74,12 @@ public:
 
 private:
     void build();
+    // Takes the size its content wants, no more than the screen holds; the content scrolls in it.
+    void fitToScreen();
 
     AdminScreenSetup m_setup;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
     QPushButton* m_folder1 = nullptr;

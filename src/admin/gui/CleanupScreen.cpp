@@ -2,6 +2,7 @@
 
 #include "entries/gui/DesignFonts.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -10,15 +11,22 @@
 
 namespace vk::admin {
 
-CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& messageBox, QWidget* parent)
+CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& messageBox,
+                             std::function<void()> changed, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_store(store),
-      m_messageBox(messageBox) {
+      m_messageBox(messageBox), m_changed(std::move(changed)) {
     entries::useDesignFonts();
     setObjectName(QStringLiteral("frmCleanup"));
     setWindowTitle(QStringLiteral("System Cleanup"));
     setModal(true);
 
     auto* outer = new QVBoxLayout(this);
+    // The orphans on the left, the private entries by owner on the right: side by side the screen stays
+    // low enough for a small screen.
+    auto* columns = new QHBoxLayout;
+    auto* orphansColumn = new QVBoxLayout;
+    columns->addLayout(orphansColumn, 1);
+    outer->addLayout(columns);
     auto* explanation = new QLabel(
         QStringLiteral(
             "Since administrators cannot view or modify any private information, this utility will scan "
@@ -29,13 +37,13 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     bold.setBold(true);
     explanation->setFont(bold);
     explanation->setWordWrap(true);
-    outer->addWidget(explanation);
+    orphansColumn->addWidget(explanation);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setToolTip(QStringLiteral("System cleanup status."));
-    m_list->setMinimumSize(440, 200);
-    outer->addWidget(m_list);
+    m_list->setMinimumSize(400, 200);
+    orphansColumn->addWidget(m_list);
 
     auto button = [this](const QString& name, const QString& caption, const QString& tooltip) {
         auto* b = new QPushButton(caption, this);
@@ -55,9 +63,44 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
     row->addWidget(m_scan);
     row->addWidget(m_delete);
     row->addStretch();
-    row->addWidget(close);
-    outer->addLayout(row);
+    orphansColumn->addLayout(row);
+
+    auto* privateGroup = new QGroupBox(QStringLiteral(" Private Entries by Owner "), this);
+    auto* privateLayout = new QVBoxLayout(privateGroup);
+    auto* privateText = new QLabel(
+        QStringLiteral("Entries that were made private are listed here by owner, without their values. "
+                       "Select entries and click Make Public to show them to every account again."),
+        privateGroup);
+    privateText->setWordWrap(true);
+    privateLayout->addWidget(privateText);
+    m_private = new QListWidget(privateGroup);
+    m_private->setObjectName(QStringLiteral("List2"));
+    m_private->setToolTip(QStringLiteral("Private entries by owner."));
+    m_private->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_private->setMinimumSize(400, 200);
+    privateLayout->addWidget(m_private);
+    auto* listPrivateButton = button(QStringLiteral("Command9"), QStringLiteral("&List Private Entries"),
+                                     QStringLiteral("Click to list the private entries of every account."));
+    m_makePublic = button(QStringLiteral("Command10"), QStringLiteral("&Make Public"),
+                          QStringLiteral("Make the selected private entries public."));
+    m_makePublic->setEnabled(false);
+    auto* privateRow = new QHBoxLayout;
+    privateRow->addWidget(listPrivateButton);
+    privateRow->addWidget(m_makePublic);
+    privateRow->addStretch();
+    privateLayout->addLayout(privateRow);
+    columns->addWidget(privateGroup, 1);
+
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch();
+    closeRow->addWidget(close);
+    outer->addLayout(closeRow);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(listPrivateButton, &QPushButton::clicked, this, &CleanupScreen::listPrivate);
+    connect(m_makePublic, &QPushButton::clicked, this, &CleanupScreen::makeSelectedPublic);
+    connect(m_private, &QListWidget::itemSelectionChanged, this,
+            [this] { m_makePublic->setEnabled(!m_private->selectedItems().isEmpty()); });
 
     connect(m_scan, &QPushButton::clicked, this, &CleanupScreen::scan);
     connect(m_delete, &QPushButton::clicked, this, &CleanupScreen::deleteListed);
@@ -109,6 +152,56 @@ void CleanupScreen::deleteListed() {
             return;
     }
     scan();
+}
+
+void CleanupScreen::listPrivate() {
+    m_private->clear();
+    QList<PrivateEntry> found;
+    {
+        platform::BusyScope busy(m_store.busy);
+        if (!ListPrivateEntries(m_store, found))
+            return;
+    }
+    for (const PrivateEntry& e : found) {
+        auto* item = new QListWidgetItem(privateEntryLine(e), m_private);
+        item->setData(Qt::UserRole, e.key);
+        item->setData(Qt::UserRole + 1, e.owner);
+        item->setData(Qt::UserRole + 2, e.changed);
+    }
+    if (found.isEmpty()) {
+        auto* none = new QListWidgetItem(QStringLiteral("There are no private entries."), m_private);
+        none->setFlags(Qt::ItemIsEnabled);
+    }
+}
+
+void CleanupScreen::makeSelectedPublic() {
+    QList<PrivateEntry> chosen;
+    QStringList owners;
+    for (const QListWidgetItem* item : m_private->selectedItems()) {
+        chosen.append({item->data(Qt::UserRole).toLongLong(), item->data(Qt::UserRole + 1).toString(),
+                       item->data(Qt::UserRole + 2).toString()});
+        if (!owners.contains(chosen.last().owner))
+            owners << chosen.last().owner;
+    }
+    if (chosen.isEmpty())
+        return;
+    const platform::Answer answer = m_messageBox.show(
+        QStringLiteral("Make the %1 selected private entries of %2 public?\r\n\r\nEvery account will "
+                       "see them and their values again.")
+            .arg(chosen.size())
+            .arg(owners.join(QStringLiteral(", "))),
+        QStringLiteral("System Cleanup"), platform::Icon::Question, platform::Buttons::YesNo,
+        platform::Answer::No);
+    if (answer != platform::Answer::Yes)
+        return;
+    bool ok = false;
+    {
+        platform::BusyScope busy(m_store.busy);
+        ok = MakeEntriesPublic(m_store, chosen);
+    }
+    if (ok && m_changed)
+        m_changed();
+    listPrivate();
 }
 
 } // namespace vk::admin
