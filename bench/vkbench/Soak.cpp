@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -387,6 +388,22 @@ soak::FinalState readFinalState(Workstation& ws, const QString& site, QStringLis
     return final;
 }
 
+// The final state beside the journals, one entry a line, for a look at what the checks judged.
+void writeFinalState(const QString& path, const soak::FinalState& final) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QList<qint64> keys = final.entries.keys();
+    std::sort(keys.begin(), keys.end());
+    for (qint64 key : keys) {
+        const soak::FinalEntry& e = final.entries.value(key);
+        const QJsonObject o{{QStringLiteral("key"), key},
+                            {QStringLiteral("token"), e.token},
+                            {QStringLiteral("attachments"), QJsonArray::fromStringList(e.attachments)}};
+        out.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    }
+}
+
 int soakUsage() {
     std::fprintf(stderr, "usage: vk-bench soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
@@ -503,6 +520,7 @@ int runSoak(const QStringList& args, const QElapsedTimer& timer) {
 
     const soak::FinalState final = readFinalState(setup, site, problems);
     const soak::Figures figures = soak::check(events, final);
+    writeFinalState(QDir(folder).filePath(QStringLiteral("final.jsonl")), final);
 
     QStringList findings = problems + figures.findings;
     {
