@@ -112,6 +112,7 @@ QString outcomeText(soak::EditOutcome o) {
     case soak::EditOutcome::Saved:
         return soak::result::Saved;
     case soak::EditOutcome::Conflict:
+    case soak::EditOutcome::ConflictDeleted:
         return soak::result::Conflict;
     case soak::EditOutcome::Gone:
         return soak::result::Gone;
@@ -258,7 +259,7 @@ private:
             timed(e, [&] { return soak::saveOpenedEntry(ctx(), e.key, *opened, values, said); });
         e.result = outcomeText(outcome);
         e.note = said;
-        if (outcome == soak::EditOutcome::Gone)
+        if (outcome == soak::EditOutcome::Gone || outcome == soak::EditOutcome::ConflictDeleted)
             forget(e.key);
     }
 

@@ -11,7 +11,9 @@
 
 namespace vkbench::soak {
 
-enum class EditOutcome { Saved, Conflict, Gone, Failed, Duplicate };
+// Conflict: the entry changed since it was opened; ConflictDeleted: it was deleted since. Both write
+// nothing and are what the editor's question tells the user.
+enum class EditOutcome { Saved, Conflict, ConflictDeleted, Gone, Failed, Duplicate };
 
 // Saves values over the entry as the editor opened it. note receives what the save said beyond its
 // outcome (who changed the entry meanwhile).
