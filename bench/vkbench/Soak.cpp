@@ -59,7 +59,7 @@ public:
         return answer;
     }
     QString take() {
-        const QString all = m_seen.join(QStringLiteral(" | "));
+        QString all = m_seen.join(QStringLiteral(" | "));
         m_seen.clear();
         return all;
     }
@@ -296,8 +296,9 @@ private:
     void transfer(Event& e) {
         e.op = soak::op::Transfer;
         const auto& names = presetCategories();
-        const int from = static_cast<int>(m_random.bounded(names.size()));
-        const int to = (from + 1 + static_cast<int>(m_random.bounded(names.size() - 1))) % names.size();
+        const int count = static_cast<int>(names.size());
+        const int from = static_cast<int>(m_random.bounded(count));
+        const int to = (from + 1 + static_cast<int>(m_random.bounded(count - 1))) % count;
         int moved = 0;
         const bool ok = timed(
             e, [&] { return categories::TransferCategoryEntries(ctx(), names[from], names[to], &moved); });
@@ -531,7 +532,7 @@ int runSoak(const QStringList& args, const QElapsedTimer& timer) {
     }
     // The first findings on standard error; every one of them in the journal folder.
     constexpr int Shown = 20;
-    for (int i = 0; i < std::min<int>(Shown, findings.size()); ++i)
+    for (qsizetype i = 0; i < std::min<qsizetype>(Shown, findings.size()); ++i)
         std::fprintf(stderr, "%s\n", qPrintable(findings[i]));
     if (findings.size() > Shown)
         std::fprintf(stderr, "... %lld findings in all, listed in %s\n",
