@@ -350,6 +350,7 @@ void MainWindow::wireDeletionAndCopy() {
                                 m_state.ports.modal, m_state.ports.screen, this, [this] { return logo(); }},
                                this);
     connect(m_details, &entries::DetailsPanel::copyRequested, m_copy, &entries::EntryCopy::copyField);
+    m_details->setClipboard(m_state.clipboard);
     connect(button(n::Command1), &QPushButton::clicked, m_copy, &entries::EntryCopy::copyEntry);
 
     m_changeAccount->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "store/Schema.h"
 
 #include <functional>
+#include <utility>
 
 namespace vk::categories {
 
@@ -30,13 +31,47 @@ bool readNames(store::StoreContext& ctx, store::Code code, const std::function<v
 } // namespace
 
 QString toStored(QString text) {
-    text.replace(QLatin1Char('\''), QuoteSubstitute);
-    return text;
+    // Text that the old rule reads back as typed keeps the old shape, so files stay as they were.
+    if (!text.contains(QuoteSubstitute) && !text.startsWith(StoredTextMarker)) {
+        text.replace(QLatin1Char('\''), QuoteSubstitute);
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() * 2 + 1);
+    out += StoredTextMarker;
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('\'')) {
+            out += QuoteSubstitute;
+        } else if (c == QuoteSubstitute || c == StoredTextMarker) {
+            out += StoredTextMarker;
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 QString fromStored(QString text) {
-    text.replace(QuoteSubstitute, QLatin1Char('\''));
-    return text;
+    if (!text.startsWith(StoredTextMarker)) {
+        text.replace(QuoteSubstitute, QLatin1Char('\''));
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == StoredTextMarker) {
+            // The marker takes the next character as it is; one left at the end stands for nothing.
+            if (++i < text.size())
+                out += text[i];
+        } else if (c == QuoteSubstitute) {
+            out += QLatin1Char('\'');
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 CategoryPicture pictureForImage(qint64 vkImg) {

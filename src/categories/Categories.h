@@ -21,9 +21,16 @@ inline const QString PresetCreditCard = QStringLiteral("CREDIT CARD");
 inline const QString PresetHome = QStringLiteral("HOME");
 inline const QString PresetWebSite = QStringLiteral("WEB SITE");
 
-// Apostrophes to QuoteSubstitute, for writing.
+// Leads a stored text written in the escaped form: there QuoteSubstitute stands for an apostrophe, and
+// the marker followed by a character stands for that character (QuoteSubstitute or the marker itself).
+// A stored text without it is read by the old rule, every QuoteSubstitute an apostrophe.
+inline constexpr QChar StoredTextMarker{0x2060};
+
+// For writing. Text without QuoteSubstitute that does not start with the marker: every apostrophe
+// becomes QuoteSubstitute, as always. Other text: the marker, then the text with apostrophes as
+// QuoteSubstitute and QuoteSubstitute and the marker each behind a marker.
 QString toStored(QString text);
-// QuoteSubstitute to apostrophes, for reading.
+// For reading: undoes toStored; a text written before the escaped form reads as it always did.
 QString fromStored(QString text);
 
 // A name as every list shows it: trimmed and upper-cased.

@@ -163,13 +163,12 @@ bool holdsPhrase(const QString& value, const QString& phrase, bool phraseAscii) 
 }
 
 QString caption(const store::Recordset& rs, const QString& column) {
-    return categories::fromStored(rs.field(column).toString().trimmed()) + QLatin1Char(':');
+    return categories::fromStored(rs.field(column).toString()).trimmed() + QLatin1Char(':');
 }
 
-// The form descriptions are compared in: read form (QuoteSubstitute as apostrophe), trimmed,
-// upper-cased. It takes a description as typed or as decoded alike.
-QString identityOf(const QString& description) {
-    return shownDescription(description);
+// The form descriptions are compared in: as typed (or as read back), trimmed, upper-cased.
+QString identityOf(const QString& typed) {
+    return typed.trimmed().toUpper();
 }
 
 // Whether a row other than except has the description whose identity is wanted. A row whose
@@ -184,26 +183,87 @@ bool descriptionTaken(automation::HostComponent& host, store::Database& db, cons
         readRow(unreadable, [&] {
             if (except && rs.field(0).toInteger() == *except)
                 return;
-            taken = identityOf(host.dcode(rs.field(1).toString())) == wanted;
+            taken = shownDescription(host.dcode(rs.field(1).toString())) == wanted;
         });
     rs.close();
     return taken;
 }
 
+// Message boxes held back while a write transaction is open, shown once it has ended: no other
+// workstation's write waits behind a box.
+class HeldBackBox final : public platform::MessageBox {
+public:
+    platform::Answer show(const QString& text, const QString& title, platform::Icon icon,
+                          platform::Buttons buttons, platform::Answer defaultAnswer) override {
+        m_held.append({text, title, icon, buttons, defaultAnswer});
+        return defaultAnswer;
+    }
+    void release(platform::MessageBox& box) {
+        for (const Held& h : std::exchange(m_held, {}))
+            box.show(h.text, h.title, h.icon, h.buttons, h.defaultAnswer);
+    }
+
+private:
+    struct Held {
+        QString text;
+        QString title;
+        platform::Icon icon;
+        platform::Buttons buttons;
+        platform::Answer defaultAnswer;
+    };
+    QList<Held> m_held;
+};
+
+// The context of an operation attempted inside a save's open transaction: the save's own, but its
+// boxes are held back until the save's transaction has ended.
+class InnerContext {
+public:
+    explicit InnerContext(store::StoreContext& outer)
+        : m_outer(outer),
+          m_ctx(m_box, outer.busy, outer.clock, outer.components, outer.engine, outer.console) {
+        m_ctx.retryLimit = outer.retryLimit;
+        m_ctx.waitBudget = outer.waitBudget;
+        m_ctx.logIdentity = outer.logIdentity;
+        m_ctx.folders = outer.folders;
+    }
+    InnerContext(const InnerContext&) = delete;
+    InnerContext& operator=(const InnerContext&) = delete;
+    InnerContext(InnerContext&&) = delete;
+    InnerContext& operator=(InnerContext&&) = delete;
+    ~InnerContext() = default;
+
+    store::StoreContext& ctx() { return m_ctx; }
+    // After the transaction: the last error and the held boxes reach the save's context.
+    void release() {
+        if (m_failed)
+            m_outer.lastError = m_ctx.lastError;
+        m_box.release(m_outer.messageBox);
+    }
+    void failed() { m_failed = true; }
+
+private:
+    store::StoreContext& m_outer;
+    HeldBackBox m_box;
+    store::StoreContext m_ctx;
+    bool m_failed = false;
+};
+
 // The duplicate test inside a save's transaction. It is attempted on its own, with its own code, so
 // that its failure is reported as VK216 alone and the save stops without writing or claiming that the
-// description is used.
-DescriptionUse testInTransaction(store::StoreContext& ctx, store::Database& db, const QString& description,
+// description is used; the report waits in inner until the transaction has ended.
+DescriptionUse testInTransaction(InnerContext& inner, store::Database& db, const QString& description,
                                  std::optional<qint64> except) {
     const QString wanted = identityOf(description);
     bool taken = false;
-    const bool ok = store::attempt(ctx, store::Code::VK216, [&] {
-        auto host = store::consoleComponent(ctx);
+    const bool ok = store::attempt(inner.ctx(), store::Code::VK216, [&] {
+        auto host = store::consoleComponent(inner.ctx());
         taken = descriptionTaken(*host, db, wanted, except);
         host.reset();
     });
-    if (!ok)
+    if (!ok) {
+        inner.failed();
         return DescriptionUse::Failed;
+    }
     return taken ? DescriptionUse::Used : DescriptionUse::Unused;
 }
 
@@ -216,22 +276,72 @@ SaveResult refusal(DescriptionUse use) {
     throw Failure(QStringLiteral("Vorakeep"), 3167, QStringLiteral("Record is deleted."));
 }
 
+// Inside a save's transaction: the category the entry goes into must still be a row of Cats, or the
+// entry would be stored under a category no filter offers.
+void requireCategory(store::Database& db, const QString& category) {
+    const QString wanted = categories::shownName(category);
+    if (wanted.isEmpty())
+        return; // no category chosen: the editor refuses that before it saves
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select CatName from Cats"));
+    bool found = false;
+    for (; !rs.eof() && !found; rs.moveNext())
+        found = categories::shownName(rs.field(0).toString()) == wanted;
+    rs.close();
+    if (!found)
+        throw Failure(QStringLiteral("Vorakeep"), 3201,
+                      QStringLiteral("The category %1 no longer exists; the entry was not saved. Choose "
+                                     "another category.")
+                          .arg(wanted));
+}
+
+// Inside an update's transaction: whether the row is still as it was read. When it is not, conflict
+// receives who changed it and when, as the details view shows them.
+bool rowUnchanged(store::StoreContext& ctx, automation::HostComponent& host, store::Database& db, qint64 key,
+                  const StoredEntry& expected, EditConflict& conflict) {
+    store::Recordset rs =
+        db.openRecordset(QStringLiteral("Select * from PDF where pNum = ") + QString::number(key));
+    conflict = {};
+    if (rs.eof()) {
+        rs.close();
+        conflict.deleted = true;
+        return false;
+    }
+    const PdfColumns cols(rs);
+    StoredEntry now;
+    for (int c = 0; c < ColumnCount; ++c)
+        now[static_cast<std::size_t>(c)] = cols.text(rs, Column(c));
+    rs.close();
+    if (now == expected)
+        return true;
+    int unreadable = 0;
+    readRow(unreadable, [&] {
+        const QString account = host.dcode(now[dtLB]);
+        const QString stamp = host.dcode(now[dtLU]);
+        conflict.account = account;
+        conflict.date = shownChangeDate(stamp, ctx.console.flags.dateFormat(), ctx.console.monthFirst);
+    });
+    return false;
+}
+
 } // namespace
 
 SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey) {
     std::optional<qint64> written;
     SaveResult result = SaveResult::Failed;
+    InnerContext inner(ctx);
     const bool ok = store::attempt(ctx, store::Code::VK212, [&] {
         if (written)
             return; // the row went in before a later step failed: nothing is left to do
+        result = SaveResult::Failed;
         auto host = store::consoleComponent(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
         store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
-        const DescriptionUse use = testInTransaction(ctx, db, values.description, std::nullopt);
+        requireCategory(db, values.category);
+        const DescriptionUse use = testInTransaction(inner, db, values.description, std::nullopt);
         if (use != DescriptionUse::Unused) {
             result = refusal(use);
-            return;
+            return; // the transaction ends, writing nothing, as its scope closes
         }
         db.execute(insertStatement(stored));
         const qint64 key = db.lastInsertId();
@@ -241,6 +351,7 @@ SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint
         db.close();
         host.reset();
     });
+    inner.release();
     if (!ok)
         return SaveResult::Failed;
     if (newKey && written)
@@ -249,26 +360,35 @@ SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint
 }
 
 SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& values,
-                       const QString& startingDescription) {
+                       const QString& startingDescription, const StoredEntry* expected,
+                       EditConflict* conflict) {
     // An edit that keeps the description, but for letter case and surrounding blanks, is not tested.
     const bool test = identityOf(values.description) != identityOf(startingDescription);
     SaveResult result = SaveResult::Failed;
+    EditConflict found;
+    InnerContext inner(ctx);
     const bool ok = store::attempt(ctx, store::Code::VK223, [&] {
         result = SaveResult::Failed;
         auto host = store::consoleComponent(ctx);
         const StoredEntry stored = encodeEntry(*host, values, ctx.console.user.accountName(), nowStamp(ctx));
         store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
-        {
-            // Under the write lock the row cannot go away before the commit.
+        // Under the write lock the row cannot change or go away before the commit.
+        if (expected) {
+            if (!rowUnchanged(ctx, *host, db, key, *expected, found)) {
+                result = SaveResult::Conflict;
+                return;
+            }
+        } else {
             store::Recordset rs =
                 db.openRecordset(QStringLiteral("Select pNum from PDF where pNum = ") + QString::number(key));
             if (rs.eof())
                 rowDeleted();
             rs.close();
         }
+        requireCategory(db, values.category);
         if (test) {
-            const DescriptionUse use = testInTransaction(ctx, db, values.description, key);
+            const DescriptionUse use = testInTransaction(inner, db, values.description, key);
             if (use != DescriptionUse::Unused) {
                 result = refusal(use);
                 return;
@@ -281,6 +401,9 @@ SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& 
         db.close();
         host.reset();
     });
+    inner.release();
+    if (ok && result == SaveResult::Conflict && conflict)
+        *conflict = found;
     return ok ? result : SaveResult::Failed;
 }
 
@@ -299,16 +422,30 @@ DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& descri
     return taken ? DescriptionUse::Used : DescriptionUse::Unused;
 }
 
-bool DeleteEntry(store::StoreContext& ctx, qint64 key) {
-    return store::attempt(ctx, store::Code::VK215, [&] {
+bool DeleteEntry(store::StoreContext& ctx, qint64 key, bool* gone) {
+    bool missing = false;
+    const bool ok = store::attempt(ctx, store::Code::VK215, [&] {
+        missing = false;
         store::Database db = store::openDataDb(ctx);
         store::Transaction transaction(db);
+        {
+            // Under the write lock: an entry another workstation deleted is not deleted again.
+            store::Recordset rs =
+                db.openRecordset(QStringLiteral("Select pNum from PDF where pNum = ") + QString::number(key));
+            missing = rs.eof();
+            if (missing)
+                rowDeleted();
+            rs.close();
+        }
         db.execute(QStringLiteral("Delete * from PDF where pNum = ") + QString::number(key));
         db.execute(QStringLiteral("Delete * from eAttach where eID = ") +
                    store::quoted(QString::number(key)));
         transaction.commit();
         db.close();
     });
+    if (gone)
+        *gone = !ok && missing;
+    return ok;
 }
 
 bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryListing& listing,
@@ -361,7 +498,7 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
                 std::array<QString, 5> values;
                 for (int i = 0; i < 5; ++i)
                     values[static_cast<std::size_t>(i)] =
-                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i))).trimmed());
+                        categories::fromStored(host->dcode(cols.text(rs, Column(PDF2 + i)))).trimmed();
                 const QString category = host->dcode(cols.text(rs, sCat)).trimmed().toUpper();
                 const QString stamp = host->dcode(cols.text(rs, dtLU));
                 v.found = true;
@@ -424,7 +561,7 @@ bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<Editab
         store::Database db = store::openDataDb(ctx);
         readVisibleRow(ctx, *host, db, key,
                        [&](const store::Recordset& rs, const PdfColumns& cols, const QString& availability,
-                           const QString&) {
+                           const QString& owner) {
                            EditableEntry e;
                            e.description = categories::fromStored(host->dcode(cols.text(rs, PDF1)));
                            for (int i = 0; i < 4; ++i)
@@ -433,6 +570,9 @@ bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<Editab
                            e.notes = categories::fromStored(host->dcode(cols.text(rs, PDF6)));
                            e.category = categories::shownName(host->dcode(cols.text(rs, sCat)));
                            e.availability = availability;
+                           e.owner = owner;
+                           for (int c = 0; c < ColumnCount; ++c)
+                               e.stored[static_cast<std::size_t>(c)] = cols.text(rs, Column(c));
                            read = e;
                        });
         db.close();
@@ -472,7 +612,7 @@ std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key) 
     if (!ReadEntryForEdit(ctx, key, entry) || !entry)
         return std::nullopt;
     CopyValues v;
-    v.description = shownDescription(entry->description);
+    v.description = entry->description.trimmed().toUpper();
     v.values = {entry->fields[0], entry->fields[1], entry->fields[2], entry->fields[3], entry->notes};
     v.category = entry->category;
     return v;

@@ -17,38 +17,53 @@ namespace vk::entries {
 
 // How a save ended. Duplicate: another entry has the description, nothing was written and nothing was
 // reported. Failed: a failure was reported (the save's own code, or VK216 when the duplicate test itself
-// failed) and nothing was written. After Saved the caller raises the alert of the change
-// (alerts::RaiseAlert); the same after a deletion.
-enum class SaveResult { Saved, Duplicate, Failed };
+// failed) and nothing was written. Conflict: the row is no longer as the editor read it (changed or
+// deleted on another workstation), nothing was written and nothing was reported. After Saved the caller
+// raises the alert of the change (alerts::RaiseAlert); the same after a deletion.
+enum class SaveResult { Saved, Duplicate, Failed, Conflict };
 
-// Adds a row (code VK212). The duplicate test (the description, read form, trimmed and upper-cased,
-// against every row's, as DescriptionUnused makes it) and the insert run in one write transaction, so
-// no other workstation can store the same description in between. The row is written at most once:
-// when a later step of an attempt fails (the close), the retry finds the row already written and does
-// not insert it again. newKey receives the row's pNum when it is saved.
+// Who changed a row after it was read, as the details view names them; or that it is gone.
+struct EditConflict {
+    QString account; // the last-change account
+    QString date;    // the last-change date, converted with the console's date picture
+    bool deleted = false;
+};
+
+// Adds a row (code VK212). The duplicate test (the description as typed, trimmed and upper-cased,
+// against every row's in read form, as DescriptionUnused makes it), the check that the category still
+// exists and the insert run in one write transaction, so no other workstation can store the same
+// description or delete the category in between. A category that no longer exists fails the save
+// (reported, nothing written). The row is written at most once: when a later step of an attempt fails
+// (the close), the retry finds the row already written and does not insert it again. newKey receives the
+// row's pNum when it is saved. Nothing is reported while the transaction is open.
 SaveResult InsertEntry(store::StoreContext& ctx, const EntryValues& values, qint64* newKey = nullptr);
 
 // Rewrites the ten columns of the row whose pNum is key, one statement per column in column order, in
 // one transaction: a failure leaves the row as it was, and a retry starts again from the first
-// statement (code VK223). A row that no longer exists (deleted on another workstation) fails every
-// attempt. When the description differs from startingDescription (compared trimmed, upper-cased),
-// the duplicate test runs first in the same transaction, leaving the row itself out.
+// statement (code VK223). When expected is given (the row's stored columns as read when the edit began),
+// the row is compared with it first, under the write lock: a row that differs or is gone writes nothing
+// and gives Conflict, with conflict (when given) naming the last change. Without expected, a row that no
+// longer exists fails every attempt. A category that no longer exists fails the save. When the
+// description differs from startingDescription (compared trimmed, upper-cased), the duplicate test runs
+// in the same transaction, leaving the row itself out.
 SaveResult UpdateEntry(store::StoreContext& ctx, qint64 key, const EntryValues& values,
-                       const QString& startingDescription);
+                       const QString& startingDescription, const StoredEntry* expected = nullptr,
+                       EditConflict* conflict = nullptr);
 
 // What the duplicate test found.
 enum class DescriptionUse { Unused, Used, Failed };
 
 // Whether an entry has the description (code VK216): every row is read, of every account and category,
-// private ones included; descriptions are compared in read form, trimmed and upper-cased, so an
-// apostrophe and QuoteSubstitute count as the same character. A row whose description cannot be read
-// is passed over. Failed after the last failed attempt, which reported it.
+// private ones included; the stored descriptions in read form are compared with the description as
+// typed, both trimmed and upper-cased. A row whose description cannot be read is passed over. Failed
+// after the last failed attempt, which reported it.
 DescriptionUse DescriptionUnused(store::StoreContext& ctx, const QString& description);
 
 // Removes the row whose pNum is key and every attachment row of it, in one transaction (code VK215):
-// both go, or neither. A row already gone is not an error. The attachment rows of other entries and the
-// entry's category stay.
-bool DeleteEntry(store::StoreContext& ctx, qint64 key);
+// both go, or neither. A row already gone (deleted on another workstation) fails the deletion with
+// "Record is deleted.", reported, removes nothing and sets gone, when given. The attachment rows of
+// other entries and the entry's category stay.
+bool DeleteEntry(store::StoreContext& ctx, qint64 key, bool* gone = nullptr);
 
 // An entry as the list names it: the key of its row and its description as the list shows it.
 struct ListedEntry {
@@ -95,15 +110,16 @@ struct DetailsView {
 // stay), so no later operation acts on an entry other than the one named in the list.
 bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, SelectedEntry& selected);
 
-// An entry's values for the editor: decoded, QuoteSubstitute back to apostrophes, and nothing else
-// changed (no trimming, no letter case, no cutting), so that a save rewrites what the user did not
-// touch as it was.
+// An entry's values for the editor: read back as typed, and nothing else changed (no trimming, no letter
+// case, no cutting), so that a save rewrites what the user did not touch as it was.
 struct EditableEntry {
     QString description;
     std::array<QString, 4> fields; // field 1 to 4
     QString notes;
     QString category;     // trimmed, upper-cased, as the category choice holds it
     QString availability; // decoded as stored
+    QString owner;        // the last-change account, decoded
+    StoredEntry stored;   // the ten columns exactly as read, for the save's check of changes meanwhile
 };
 
 // Reads the entry whose pNum is key for editing (code VK214). entry is empty when no entry the account

@@ -47,6 +47,9 @@ public:
     virtual QString text() const = 0;
     virtual void setImage(const QImage& image) = 0;
     virtual QImage image() const = 0;
+    // Takes what this program put on the primary selection (X11's middle-click selection) off it; a
+    // selection of another program stays. Nothing where the platform has no such selection.
+    virtual void clearSelection() {}
 };
 
 class Shell {

@@ -122,6 +122,11 @@ void QtClipboard::setImage(const QImage& image) {
 QImage QtClipboard::image() const {
     return QApplication::clipboard()->image();
 }
+void QtClipboard::clearSelection() {
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
+}
 
 bool QtShell::open(const QString& path) {
     if (!QFile::exists(path))

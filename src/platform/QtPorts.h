@@ -26,6 +26,7 @@ public:
     QString text() const override;
     void setImage(const QImage& image) override;
     QImage image() const override;
+    void clearSelection() override;
 };
 
 // Opens a file with the desktop's opener (xdg-open) and reads its answer: false when no program took the

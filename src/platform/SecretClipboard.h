@@ -29,6 +29,9 @@ public:
     // Empties the clipboard if it still holds the last copied value. Run when the time is up and when
     // the program ends.
     void clearIfStillHeld();
+    // Takes this program's text off the primary selection, where a selected secret would stay unmarked
+    // and never cleared.
+    void dropSelection() { m_clipboard.clearSelection(); }
     // The time after a copy; a test can let it run out at once by invoking its timeout.
     QTimer& timer() { return m_timer; }
 

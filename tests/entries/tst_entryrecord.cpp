@@ -1,4 +1,5 @@
 #include "TestPorts.h"
+#include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "platform/Failure.h"
 
@@ -18,6 +19,10 @@ private slots:
     void shownChangeDate_data();
     void shownChangeDate();
     void storedForm();
+    void typedTextSurvives_data();
+    void typedTextSurvives();
+    void textWrittenBeforeReadsAsBefore_data();
+    void textWrittenBeforeReadsAsBefore();
     void statements();
     void keyMustBeANumber();
     void buttonRules_data();
@@ -146,6 +151,70 @@ void TestEntryRecord::storedForm() {
     QCOMPARE(entries::readValue(*host, s[entries::PDF1]), QStringLiteral("Owner's PIN"));
     QCOMPARE(entries::shownDescription(QStringLiteral("  Owner") + sub + QStringLiteral("s pin ")),
              QStringLiteral("OWNER'S PIN"));
+}
+
+void TestEntryRecord::typedTextSurvives_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // the text handed to the encoder
+    const QString euro(QChar(0x20AC));
+    const QString mark(QChar(0x2060));
+    QTest::newRow("euro") << euro << mark + mark + euro;
+    QTest::newRow("apostrophe") << "'" << euro;
+    QTest::newRow("euro, apostrophe") << euro + "'" << mark + mark + euro + euro;
+    QTest::newRow("apostrophe, euro") << "'" + euro << mark + euro + mark + euro;
+    QTest::newRow("two euros") << euro + euro << mark + mark + euro + mark + euro;
+    QTest::newRow("password") << "P" + euro + "ss'word" << mark + "P" + mark + euro + "ss" + euro + "word";
+    QTest::newRow("starts with the marker") << mark + "x'" << mark + mark + mark + "x" + euro;
+    QTest::newRow("marker inside, no euro") << "a" + mark + "'"
+                                            << "a" + mark + euro;
+    QTest::newRow("no apostrophe") << "Notes"
+                                   << "Notes";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestEntryRecord::typedTextSurvives() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(categories::toStored(typed), stored);
+    QCOMPARE(categories::fromStored(stored), typed);
+
+    // Through the whole entry: every value field and the description come back as typed, in the editor's
+    // form and, trimmed and upper-cased, in the list's.
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    entries::EntryValues v;
+    v.description = typed;
+    v.fields = {typed, typed, typed, typed};
+    v.notes = typed;
+    v.category = QStringLiteral("HOME");
+    const entries::StoredEntry s =
+        entries::encodeEntry(*host, v, QStringLiteral("jsmith"), QStringLiteral("03/14/2015 02:05:09 pm"));
+    for (int c = entries::PDF1; c <= entries::PDF6; ++c)
+        QCOMPARE(entries::readValue(*host, s[static_cast<std::size_t>(c)]), typed);
+    QCOMPARE(entries::shownDescription(host->dcode(s[entries::PDF1])), typed.trimmed().toUpper());
+}
+
+void TestEntryRecord::textWrittenBeforeReadsAsBefore_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    const QString euro(QChar(0x20AC));
+    QTest::newRow("one substitute") << "P" + euro + "ss"
+                                    << "P'ss";
+    QTest::newRow("two substitutes") << euro + euro << "''";
+    QTest::newRow("substitute and apostrophe") << euro + "'"
+                                               << "''";
+    QTest::newRow("plain") << "plain"
+                           << "plain";
+    QTest::newRow("marker inside") << "a" + QString(QChar(0x2060)) + euro
+                                   << "a" + QString(QChar(0x2060)) + "'";
+}
+
+void TestEntryRecord::textWrittenBeforeReadsAsBefore() {
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    QCOMPARE(categories::fromStored(stored), read);
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    QCOMPARE(entries::readValue(*host, host->ecode(stored)), read);
 }
 
 void TestEntryRecord::statements() {

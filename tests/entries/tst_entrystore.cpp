@@ -1,4 +1,5 @@
 #include "TestPorts.h"
+#include "automation/Components.h"
 #include "entries/EntryStore.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
@@ -154,6 +155,53 @@ void putListData(test::SiteFixture& f) {
                QStringLiteral("root")});
 }
 
+// Another workstation: a connection of its own engine to the same data file.
+struct OtherWorkstation {
+    store::Engine engine;
+    store::Database db;
+    std::unique_ptr<automation::HostComponent> host =
+        test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    explicit OtherWorkstation(test::SiteFixture& f) : db(engine, f.file(store::DataDbFile)) {
+        sqlite3_busy_timeout(db.handle(), 0);
+    }
+    // Saves the entry as account would, at stamp.
+    void update(qint64 key, const entries::EntryValues& v, const QString& account, const QString& stamp) {
+        for (const QString& sql :
+             entries::updateStatements(key, entries::encodeEntry(*host, v, account, stamp)))
+            db.execute(sql);
+    }
+    // Whether this workstation could write now (false while another holds the write lock).
+    bool canWrite() {
+        try {
+            db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const Failure&) {
+            return false;
+        }
+        db.execute(QStringLiteral("ROLLBACK"));
+        return true;
+    }
+};
+
+// Stores the texts as given, before encoding: a row written by an earlier build.
+qint64 putStoredTexts(test::SiteFixture& f, const QString& description,
+                      const std::array<QString, 4>& fields) {
+    auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
+    entries::StoredEntry s;
+    s[entries::PDF1] = host->ecode(description);
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<std::size_t>(entries::PDF2 + i)] = host->ecode(fields[static_cast<std::size_t>(i)]);
+    s[entries::PDF6] = host->ecode(QString());
+    s[entries::sCat] = host->ecode(QStringLiteral("HOME"));
+    s[entries::sAvl] = host->ecode(QStringLiteral("0"));
+    s[entries::dtLU] = host->ecode(QStringLiteral("03/14/2015 02:05:09 pm"));
+    s[entries::dtLB] = host->ecode(QStringLiteral("jsmith"));
+    store::Database db(f.engine, f.file(store::DataDbFile));
+    db.execute(entries::insertStatement(s));
+    const qint64 key = db.lastInsertId();
+    db.close();
+    return key;
+}
+
 } // namespace
 
 class TestEntryStore : public QObject {
@@ -175,7 +223,15 @@ private slots:
     void updateFailureLeavesRowUnchanged();
     void saveHoldsTheWriteLock_data();
     void saveHoldsTheWriteLock();
+    void updateChecksTheRowAsRead_data();
+    void updateChecksTheRowAsRead();
+    void failureInsideTheSaveIsShownAfterIt_data();
+    void failureInsideTheSaveIsShownAfterIt();
+    void saveIntoDeletedCategory_data();
+    void saveIntoDeletedCategory();
     void deleteEntryTakesItsAttachments();
+    void deleteOfAnEntryAlreadyGone();
+    void typedEuroSurvivesEveryReading();
     void deleteFailureRemovesNothing();
     void fillEntryList_data();
     void fillEntryList();
@@ -267,7 +323,9 @@ void TestEntryStore::duplicateTest_data() {
     QTest::newRow("another account's private entry") << "bank" << true;
     QTest::newRow("blanks and letter case") << "  BANK " << true;
     QTest::newRow("apostrophe") << "owner's pin" << true;
-    QTest::newRow("substitute typed for the apostrophe") << QString::fromUtf8("OWNER\u20acS PIN") << true;
+    QTest::newRow("a typed euro is no apostrophe") << QString::fromUtf8("OWNER\u20acS PIN") << false;
+    QTest::newRow("euro typed as stored") << QString::fromUtf8(" caf\u20ac ") << true;
+    QTest::newRow("apostrophe for a stored euro") << "CAF'" << false;
     QTest::newRow("blanks inside count") << "spaced out" << false;
     QTest::newRow("new") << "Bank 2" << false;
 }
@@ -280,6 +338,7 @@ void TestEntryStore::duplicateTest() {
            {QStringLiteral("Bank"), QStringLiteral("WEB SITE"), QStringLiteral("1"), QStringLiteral("mary")});
     putRow(f, {QStringLiteral("Owner's PIN"), QStringLiteral("CREDIT CARD")});
     putRow(f, {QStringLiteral(" Spaced  out ")});
+    putRow(f, {QString::fromUtf8("Caf\u20ac")});
     // A row whose description cannot be read is passed over, not a failure of the test.
     spoil(f, putRow(f, {QStringLiteral("damaged")}), QStringLiteral("PDF1"));
     const QList<QStringList> before = storedRows(f);
@@ -535,10 +594,221 @@ void TestEntryStore::deleteEntryTakesItsAttachments() {
     QStringList expected{QString::number(kept), QString::number(kept), QString::number(longer)};
     expected.sort();
     QCOMPARE(attachmentOwners(f), expected);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
 
-    // Deleted meanwhile on another workstation: nothing to do, and nothing to report.
-    QVERIFY(entries::DeleteEntry(f.state->store, doomed));
-    QCOMPARE(storedRows(f).size(), 1);
+void TestEntryStore::updateChecksTheRowAsRead_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("changed by another account") << "changed";
+    QTest::newRow("saved again by the same account") << "same account";
+    QTest::newRow("deleted") << "deleted";
+}
+
+void TestEntryStore::updateChecksTheRowAsRead() {
+    QFETCH(QString, meanwhile);
+    test::SiteFixture f;
+    const qint64 key =
+        putRow(f, {QStringLiteral("Bank"),
+                   QStringLiteral("HOME"),
+                   QStringLiteral("0"),
+                   QStringLiteral("jsmith"),
+                   {QStringLiteral("site"), QStringLiteral("user"), QStringLiteral("old pass"), {}}});
+    std::optional<entries::EditableEntry> opened;
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, key, opened));
+    QVERIFY(opened);
+
+    OtherWorkstation other(f);
+    entries::EntryValues theirs = valuesOf(QStringLiteral("Bank"));
+    theirs.fields = {QStringLiteral("site"), QStringLiteral("user"), QStringLiteral("newer pass"), {}};
+    if (meanwhile == QStringLiteral("changed"))
+        other.update(key, theirs, QStringLiteral("ADMIN"), QStringLiteral("07/01/2016 12:30:00 am"));
+    else if (meanwhile == QStringLiteral("same account"))
+        other.update(key, theirs, QStringLiteral("jsmith"), QStringLiteral("03/14/2015 02:05:10 pm"));
+    else if (meanwhile == QStringLiteral("deleted"))
+        other.db.execute(QStringLiteral("Delete from PDF where pNum = %1").arg(key));
+    const QList<QStringList> before = storedRows(f);
+
+    entries::EntryValues mine = valuesOf(QStringLiteral("Bank"));
+    mine.fields = {QStringLiteral("site"), QStringLiteral("user"), QStringLiteral("my pass"), {}};
+    entries::EditConflict conflict;
+    const entries::SaveResult result =
+        entries::UpdateEntry(f.state->store, key, mine, QStringLiteral("BANK"), &opened->stored, &conflict);
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+    if (meanwhile.isEmpty()) {
+        QCOMPARE(result, entries::SaveResult::Saved);
+        QCOMPARE(storedRows(f)[0][1 + entries::PDF4], QStringLiteral("my pass"));
+        return;
+    }
+    // Nothing is written, and the conflict names the last change as the details view does.
+    QCOMPARE(result, entries::SaveResult::Conflict);
+    QCOMPARE(storedRows(f), before);
+    QCOMPARE(conflict.deleted, meanwhile == QStringLiteral("deleted"));
+    if (meanwhile == QStringLiteral("changed")) {
+        QCOMPARE(conflict.account, QStringLiteral("ADMIN"));
+        QCOMPARE(conflict.date,
+                 entries::shownChangeDate(QStringLiteral("07/01/2016 12:30:00 am"),
+                                          f.state->console.flags.dateFormat(), f.state->console.monthFirst));
+        QVERIFY(!conflict.date.isEmpty());
+    }
+    if (meanwhile == QStringLiteral("deleted"))
+        return;
+
+    // Overwriting is a step of its own: read again, then save against what is stored now.
+    std::optional<entries::EditableEntry> now;
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, key, now));
+    QVERIFY(now);
+    QCOMPARE(now->fields[2], QStringLiteral("newer pass"));
+    QCOMPARE(entries::UpdateEntry(f.state->store, key, mine, QStringLiteral("BANK"), &now->stored, &conflict),
+             entries::SaveResult::Saved);
+    QCOMPARE(storedRows(f)[0][1 + entries::PDF4], QStringLiteral("my pass"));
+}
+
+void TestEntryStore::failureInsideTheSaveIsShownAfterIt_data() {
+    QTest::addColumn<bool>("update");
+    QTest::newRow("insert") << false;
+    QTest::newRow("update") << true;
+}
+
+void TestEntryStore::failureInsideTheSaveIsShownAfterIt() {
+    QFETCH(bool, update);
+    test::SiteFixture f;
+    const qint64 key = putRow(f, {QStringLiteral("existing")});
+    const QList<QStringList> before = storedRows(f);
+    f.state->store.retryLimit = 2;
+    // The duplicate test fails inside the save's transaction.
+    failWhere(f, QStringLiteral("query"), QStringLiteral("Select pNum, PDF1 from PDF"));
+    OtherWorkstation other(f);
+    QList<bool> othersCouldWrite;
+    f.ports.messageBox.onShow = [&](const test::ShownMessage&) { othersCouldWrite << other.canWrite(); };
+
+    const entries::SaveResult result =
+        update ? entries::UpdateEntry(f.state->store, key, valuesOf(QStringLiteral("renamed")),
+                                      QStringLiteral("EXISTING"))
+               : entries::InsertEntry(f.state->store, valuesOf(QStringLiteral("new")));
+    f.engine.setFaultHook({});
+    QCOMPARE(result, entries::SaveResult::Failed);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK216 : Retrieval Error"));
+    QCOMPARE(f.state->store.lastError, QStringLiteral("Injected: 3218: Could not update; currently locked"));
+    // The box came after the transaction ended: the other workstation was not held waiting behind it.
+    QCOMPARE(othersCouldWrite, QList<bool>{true});
+    QCOMPARE(storedRows(f), before);
+}
+
+void TestEntryStore::saveIntoDeletedCategory_data() {
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("insert, deleted") << false << "OLD STUFF" << false;
+    QTest::newRow("update, deleted") << true << "OLD STUFF" << false;
+    QTest::newRow("insert, other letter case and blanks") << false << " web site " << true;
+    QTest::newRow("update, other letter case and blanks") << true << " web site " << true;
+}
+
+void TestEntryStore::saveIntoDeletedCategory() {
+    QFETCH(bool, update);
+    QFETCH(QString, category);
+    QFETCH(bool, saved);
+    test::SiteFixture f;
+    execute(f, QStringLiteral("Insert into Cats (CatName) values ('OLD STUFF')"));
+    const qint64 key = putRow(f, {QStringLiteral("entry"), QStringLiteral("HOME")});
+    // The editor offered the category; then another workstation deleted it.
+    OtherWorkstation other(f);
+    other.db.execute(QStringLiteral("Delete from Cats where CatName = 'OLD STUFF'"));
+    const QList<QStringList> before = storedRows(f);
+    f.state->store.retryLimit = 1;
+
+    entries::EntryValues v = valuesOf(QStringLiteral("entry 2"));
+    v.category = category;
+    const entries::SaveResult result =
+        update ? entries::UpdateEntry(f.state->store, key, v, QStringLiteral("ENTRY"))
+               : entries::InsertEntry(f.state->store, v);
+    if (saved) {
+        QCOMPARE(result, entries::SaveResult::Saved);
+        QVERIFY(f.ports.messageBox.shown.isEmpty());
+        return;
+    }
+    QCOMPARE(result, entries::SaveResult::Failed);
+    QCOMPARE(storedRows(f), before);
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title,
+             update ? QStringLiteral("VK223 : Update Failed") : QStringLiteral("VK212 : Update Failed"));
+    QVERIFY2(
+        f.ports.messageBox.shown[0].text.contains(QStringLiteral("The category OLD STUFF no longer exists")),
+        qPrintable(f.ports.messageBox.shown[0].text));
+}
+
+void TestEntryStore::deleteOfAnEntryAlreadyGone() {
+    test::SiteFixture f;
+    const qint64 gone = putRow(f, {QStringLiteral("gone")});
+    putRow(f, {QStringLiteral("kept")});
+    OtherWorkstation other(f);
+    other.db.execute(QStringLiteral("Delete from PDF where pNum = %1").arg(gone));
+    // An attachment row left with the key: the failed deletion removes nothing at all.
+    attach(f, gone, QStringLiteral("A"));
+    const QList<QStringList> rows = storedRows(f);
+    f.state->store.retryLimit = 2;
+
+    bool wasGone = false;
+    QVERIFY(!entries::DeleteEntry(f.state->store, gone, &wasGone));
+    QVERIFY(wasGone);
+    QCOMPARE(storedRows(f), rows);
+    QCOMPARE(attachmentOwners(f), QStringList{QString::number(gone)});
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK215 : Update Failed"));
+    QCOMPARE(f.ports.messageBox.shown[0].text,
+             QStringLiteral("Could not update database.\r\n(Vorakeep: 3167: Record is deleted.)"));
+}
+
+void TestEntryStore::typedEuroSurvivesEveryReading() {
+    test::SiteFixture f;
+    const QString euro(QChar(0x20AC));
+    const QString password = QStringLiteral("P") + euro + QStringLiteral("ss'word");
+    entries::EntryValues v = valuesOf(QStringLiteral("Caf") + euro + QStringLiteral(" 'bar'"));
+    v.fields = {password, euro, euro + euro, QStringLiteral("'") + euro};
+    v.notes = euro + QStringLiteral("'");
+    qint64 key = -1;
+    QCOMPARE(entries::InsertEntry(f.state->store, v, &key), entries::SaveResult::Saved);
+    // Written before: the substitute stands for an apostrophe, and keeps reading so.
+    const qint64 old = putStoredTexts(f, QStringLiteral("Old") + euro + QStringLiteral("s"),
+                                      {QStringLiteral("P") + euro + QStringLiteral("ss"), {}, {}, {}});
+
+    QStringList items;
+    QVERIFY(fill(f, categories::AllCategories, items));
+    QCOMPARE(items, (QStringList{QStringLiteral("CAF") + euro + QStringLiteral(" 'BAR'"), "OLD'S"}));
+
+    entries::DetailsView view;
+    QVERIFY(entries::ShowEntryDetails(f.state->store, key, view, f.state->selected));
+    QCOMPARE(view.header, QStringLiteral("CAF") + euro + QStringLiteral(" 'BAR'"));
+    QCOMPARE(view.values, (std::array<QString, 5>{password, euro, euro + euro, QStringLiteral("'") + euro,
+                                                  euro + QStringLiteral("'")}));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, old, view, f.state->selected));
+    QCOMPARE(view.values[0], QStringLiteral("P'ss"));
+
+    std::optional<entries::EditableEntry> edit;
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, key, edit));
+    QCOMPARE(edit->description, v.description);
+    QCOMPARE(edit->fields, v.fields);
+    QCOMPARE(edit->notes, v.notes);
+    const std::optional<entries::CopyValues> copied = entries::ReadEntryValues(f.state->store, key);
+    QVERIFY(copied);
+    QCOMPARE(copied->description, QStringLiteral("CAF") + euro + QStringLiteral(" 'BAR'"));
+    QCOMPARE(copied->values[0], password);
+
+    // The search finds a typed euro as a euro, and an old substitute as the apostrophe it stands for.
+    QList<entries::ListedEntry> found;
+    QCOMPARE(entries::ScanEntries(f.state->store, QStringLiteral("p") + euro, &found), std::optional<int>(1));
+    QCOMPARE(found[0].key, key);
+    QCOMPARE(entries::ScanEntries(f.state->store, QStringLiteral("p'ss"), &found), std::optional<int>(1));
+    QCOMPARE(found[0].key, old);
+
+    // Saving the entry unchanged keeps every character.
+    QCOMPARE(
+        entries::UpdateEntry(f.state->store, key, v, edit->description.trimmed().toUpper(), &edit->stored),
+        entries::SaveResult::Saved);
+    QVERIFY(entries::ReadEntryForEdit(f.state->store, key, edit));
+    QCOMPARE(edit->fields, v.fields);
     QVERIFY(f.ports.messageBox.shown.isEmpty());
 }
 

@@ -8,11 +8,14 @@
 #include "entries/gui/DataZoomScreen.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryListPanel.h"
+#include "entries/gui/SecretBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -237,6 +240,96 @@ private slots:
         QCOMPARE(m.items().size(), 4);
         QCOMPARE(m.list()->currentItem()->text(), QStringLiteral("OWNER'S PIN"));
         QVERIFY(m.site.host->alerts.isEmpty());
+    }
+
+    // Another workstation deleted the entry after the list was filled: the deletion is reported as failed,
+    // no alert goes out, and the list stops naming the entry.
+    void deletingAnEntryAlreadyGoneFails() {
+        Main m;
+        m.alertOnDeletion();
+        m.site.st().store.retryLimit = 1;
+        m.select(QStringLiteral("OWNER'S PIN"));
+        const qint64 key = m.keyOf(QStringLiteral("OWNER'S PIN"));
+        {
+            store::Engine otherEngine;
+            store::Database other(otherEngine, store::joinPath(m.site.folder(), store::DataDbFile));
+            other.execute(QStringLiteral("Delete from PDF where pNum = %1").arg(key));
+            other.close();
+        }
+        m.box().answers = {Answer::Yes};
+        QTest::mouseClick(m.w().button(n::Command8), Qt::LeftButton);
+
+        QCOMPARE(m.box().shown.size(), 2);
+        QCOMPARE(m.box().shown.last().title, QStringLiteral("VK215 : Update Failed"));
+        QVERIFY2(m.box().shown.last().text.contains(QStringLiteral("Record is deleted.")),
+                 qPrintable(m.box().shown.last().text));
+        QVERIFY(m.site.host->alerts.isEmpty());
+        QCOMPARE(m.items(), (QStringList{"BANK LOGIN", "BOILER CONTROLLER", "MY OWN SECRET"}));
+    }
+
+    // Ctrl+C, Ctrl+Insert and the context menu's Copy in a details box copy the selection as the copy
+    // pictures do: marked as a secret and cleared when the time is up.
+    void copyingFromADetailsBoxIsASecretCopy_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("field 3, Ctrl+C") << 2 << "Ctrl+C";
+        QTest::newRow("field 1, Ctrl+Insert") << 0 << "Ctrl+Insert";
+        QTest::newRow("field 3, context menu") << 2 << "menu";
+        QTest::newRow("notes, Ctrl+C") << 4 << "Ctrl+C";
+        QTest::newRow("notes, context menu") << 4 << "menu";
+    }
+    void copyingFromADetailsBoxIsASecretCopy() {
+        QFETCH(int, box);
+        QFETCH(QString, how);
+        Main m({}, true);
+        m.select(QStringLiteral("BANK LOGIN"));
+        entries::DetailsPanel& details = m.w().details();
+        QWidget* widget = box < 4 ? static_cast<QWidget*>(details.field(box)) : details.notes();
+        const QString expected = details.value(box);
+        QVERIFY(!expected.isEmpty());
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+        m.clipboard().setText(QStringLiteral("old"));
+        if (how == QStringLiteral("Ctrl+C"))
+            QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
+        else if (how == QStringLiteral("Ctrl+Insert"))
+            QTest::keyClick(widget, Qt::Key_Insert, Qt::ControlModifier);
+        else {
+            QVERIFY(details.copyGuard());
+            std::unique_ptr<QMenu> menu(details.copyGuard()->contextMenu(widget));
+            QAction* copy = menu->findChild<QAction*>(QStringLiteral("copy"));
+            QVERIFY(copy);
+            QVERIFY(copy->isEnabled());
+            copy->trigger();
+        }
+        QCOMPARE(m.clipboard().text(), expected);
+        QVERIFY(m.clipboard().secret());
+        QVERIFY(m.site.st().clipboard.timer().isActive());
+        fireTimer(m.site.st().clipboard.timer());
+        QCOMPARE(m.clipboard().text(), QString());
+    }
+
+    // Selecting in a details box, by keys or by mouse, takes the program's text off the primary
+    // selection straight away.
+    void selectingInADetailsBoxLeavesNoPrimarySelection() {
+        Main m({}, true);
+        m.select(QStringLiteral("BANK LOGIN"));
+        entries::DetailsPanel& details = m.w().details();
+        QLineEdit* field = details.field(2);
+        field->setFocus();
+        int before = m.clipboard().selectionClears;
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(field->hasSelectedText());
+        QVERIFY(m.clipboard().selectionClears > before);
+        before = m.clipboard().selectionClears;
+        QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(m.clipboard().selectionClears > before);
+        before = m.clipboard().selectionClears;
+        QTest::mouseDClick(details.notes()->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseRelease(details.notes()->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(m.clipboard().selectionClears > before);
+        // Nothing went to the clipboard itself.
+        QCOMPARE(m.clipboard().text(), QString());
     }
 
     // Each copy picture puts the stored value on the clipboard, blanks included, in every display mode,

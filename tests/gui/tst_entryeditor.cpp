@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vk;
@@ -344,10 +346,167 @@ private slots:
         });
         QCOMPARE(result, int(QDialog::Rejected));
         QVERIFY(!w.shownTexts().contains(QStringLiteral("Entry updated saved.")));
-        QVERIFY(!w.site.ports.messageBox.shown.isEmpty());
-        QVERIFY(w.site.ports.messageBox.shown[0].title.contains(QStringLiteral("VK223")) ||
-                w.site.ports.messageBox.shown[0].text.contains(QStringLiteral("VK223")));
+        QCOMPARE(w.site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(w.site.ports.messageBox.shown[0].title, QStringLiteral("Entry Changed"));
+        QVERIFY(
+            w.site.ports.messageBox.shown[0].text.contains(QStringLiteral("deleted on another workstation")));
         QVERIFY(!w.window->listPanel().items().contains(QStringLiteral("BANK LOGIN")));
+    }
+
+    // An editor opened before another account changed the entry does not overwrite that change: it asks,
+    // naming who changed it and when. Reloading is the default and keeps the typed values in view; keeping
+    // the typed values makes the next save a deliberate overwrite.
+    void staleEditorAsksBeforeOverwriting_data() {
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::newRow("default: reload") << QList<Answer>{};
+        QTest::newRow("keep editing, save again") << QList<Answer>{Answer::No};
+    }
+    void staleEditorAsksBeforeOverwriting() {
+        QFETCH(QList<Answer>, answers);
+        Main w;
+        w.select(QStringLiteral("BANK LOGIN"));
+        const qint64 key = *w.window->listPanel().currentKey();
+        const QDateTime adminTime(QDate(2016, 7, 1), QTime(0, 30));
+        const QString adminDate =
+            entries::shownChangeDate(entries::stampOf(adminTime), w.site.st().console.flags.dateFormat(),
+                                     w.site.st().console.monthFirst);
+        const bool reload = answers.isEmpty();
+        w.open(m::Command11, [&](EntryEditor& ed) {
+            // ADMIN saves a newer password while this editor is open.
+            {
+                auto& user = w.site.st().console.user.item[2];
+                const QString signedIn = std::exchange(user, QStringLiteral("ADMIN"));
+                const QDateTime now = std::exchange(w.site.ports.clock.at, adminTime);
+                entries::EntryValues v;
+                v.description = QStringLiteral("Bank Login");
+                v.fields = {QStringLiteral("www.bank.example"), QStringLiteral("jsmith"),
+                            QStringLiteral("admin's newer"), QStringLiteral("jsmith@bank.example")};
+                v.notes = QStringLiteral("Main account.");
+                v.category = QStringLiteral("WEB SITE");
+                QCOMPARE(entries::UpdateEntry(w.site.st().store, key, v, QStringLiteral("BANK LOGIN")),
+                         entries::SaveResult::Saved);
+                user = signedIn;
+                w.site.ports.clock.at = now;
+            }
+            ed.field(2)->setText(QStringLiteral("jsmith's older"));
+            w.site.ports.messageBox.answers = answers;
+            click(ed, e::Command21);
+
+            QVERIFY(ed.isVisible());
+            QCOMPARE(w.site.ports.messageBox.shown.size(), 1);
+            const test::ShownMessage& asked = w.site.ports.messageBox.shown[0];
+            QCOMPARE(asked.title, QStringLiteral("Entry Changed"));
+            QCOMPARE(asked.buttons, platform::Buttons::YesNo);
+            QVERIFY2(asked.text.startsWith(QStringLiteral("ADMIN changed this entry on ") + adminDate),
+                     qPrintable(asked.text));
+            QCOMPARE(w.stored(QStringLiteral("BANK LOGIN"))->fields[2], QStringLiteral("admin's newer"));
+
+            auto* typed = test::child<QPlainTextEdit>(ed, e::TypedValues);
+            if (reload) {
+                QCOMPARE(ed.field(2)->text(), QStringLiteral("admin's newer"));
+                QVERIFY(typed->isVisible());
+                QVERIFY(typed->toPlainText().contains(QStringLiteral("Password: jsmith's older")));
+            } else {
+                QCOMPARE(ed.field(2)->text(), QStringLiteral("jsmith's older"));
+                QVERIFY(!typed->isVisible());
+            }
+            // Saving now is measured against the version just read: it goes through.
+            click(ed, e::Command21);
+        });
+        QCOMPARE(w.shownTexts().last(), QStringLiteral("Entry updated saved."));
+        QCOMPARE(w.stored(QStringLiteral("BANK LOGIN"))->fields[2],
+                 reload ? QStringLiteral("admin's newer") : QStringLiteral("jsmith's older"));
+    }
+
+    // Making another account's public entry private takes it out of every other list: the editor asks
+    // first, No being the default.
+    void makingAnotherAccountsEntryPrivateAsks_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("another account's, default") << "SHARED DOOR" << QList<Answer>{} << true << false;
+        QTest::newRow("another account's, Yes")
+            << "SHARED DOOR" << QList<Answer>{Answer::Yes} << true << true;
+        QTest::newRow("own entry") << "BANK LOGIN" << QList<Answer>{} << false << true;
+    }
+    void makingAnotherAccountsEntryPrivateAsks() {
+        QFETCH(QString, item);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, saved);
+        Main w([](test::GuiSite& site) {
+            site.add({QStringLiteral("Shared Door"),
+                      QStringLiteral("HOME"),
+                      {},
+                      QString(),
+                      false,
+                      QStringLiteral("mary")});
+        });
+        w.site.st().bypassConfirm = true;
+        w.select(item);
+        w.site.ports.messageBox.answers = answers;
+        const int result = w.open(m::Command11, [&](EntryEditor& ed) {
+            option(ed, e::Option2)->setChecked(true);
+            click(ed, e::Command21);
+            if (!saved) {
+                QVERIFY(ed.isVisible());
+                QVERIFY(option(ed, e::Option2)->isChecked());
+            }
+        });
+        QCOMPARE(result, int(saved ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(w.site.ports.messageBox.shown.size(), asked ? 1 : 0);
+        if (asked) {
+            const test::ShownMessage& q = w.site.ports.messageBox.shown[0];
+            QCOMPARE(q.buttons, platform::Buttons::YesNo);
+            QVERIFY(q.text.contains(QStringLiteral("mary")));
+            QVERIFY(q.text.contains(QStringLiteral("disappears from the list of every other account")));
+        }
+        const auto stored = w.stored(item);
+        QVERIFY(stored);
+        QCOMPARE(entries::isPublic(stored->availability), !saved);
+    }
+
+    // On a 1366x768 screen at 125 % (1093x614 logical pixels) the editor fits with its title bar; what
+    // does not fit scrolls, and Save and Close stay in view.
+    void editorFitsTheScreen_data() {
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1366x768 at 125 %") << QSize(1093, 614) << false;
+        QTest::newRow("lower still") << QSize(1093, 420) << true;
+        QTest::newRow("large") << QSize(1920, 1040) << false;
+    }
+    void editorFitsTheScreen() {
+        QFETCH(QSize, room);
+        QFETCH(bool, scrolls);
+        test::GuiSite site;
+        site.addUsualEntries();
+        entries::EditorSetup setup;
+        setup.mode = entries::EditorSetup::Mode::Edit;
+        setup.key = site.add({QStringLiteral("Fits"), QStringLiteral("EQUIPMENT"), {}, QString()});
+        QVERIFY(entries::ReadEntryForEdit(site.st().store, setup.key, setup.entry));
+        setup.screenRoom = room;
+        EntryEditor ed(site.st().store, setup, {});
+        ed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ed));
+        QCoreApplication::processEvents();
+        // Forty pixels stand for the window manager's title bar and borders.
+        QVERIFY2(ed.height() + 40 <= room.height(), qPrintable(QString::number(ed.height())));
+        QVERIFY(ed.width() <= room.width());
+        for (QLatin1StringView name : {e::Command21, e::Command2}) {
+            auto* b = test::child<QPushButton>(ed, name);
+            QVERIFY(b->isVisible());
+            QVERIFY(ed.rect().contains(QRect(b->mapTo(&ed, QPoint(0, 0)), b->size())));
+        }
+        auto* scroll = test::child<QScrollArea>(ed, e::Fields1);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        // Every box can be brought into view.
+        for (QWidget* box : {static_cast<QWidget*>(ed.description()), static_cast<QWidget*>(ed.notes()),
+                             test::child<QWidget>(ed, e::Frame1)}) {
+            scroll->ensureWidgetVisible(box);
+            const QRect inView(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+            QVERIFY(scroll->viewport()->rect().contains(inView));
+        }
     }
 
     void editOfAVanishedEntryOpensNothing() {

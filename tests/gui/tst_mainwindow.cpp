@@ -10,6 +10,7 @@
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
 #include "entries/gui/EntryBrowser.h"
+#include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace vk;
@@ -50,6 +52,16 @@ struct Main : test::MainOnSite {
         return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
     }
 };
+
+// The text a tooltip shows: Qt draws one that might be markup as rich text.
+QString shownToolTip(const QString& tip) {
+    QTextDocument doc;
+    if (Qt::mightBeRichText(tip))
+        doc.setHtml(tip);
+    else
+        doc.setPlainText(tip);
+    return doc.toPlainText();
+}
 
 QImage iconImage(const QIcon& icon) {
     return icon.pixmap(QSize(24, 24)).toImage();
@@ -305,6 +317,42 @@ private slots:
         QVERIFY(!m.control(n::Picture9)->isVisible());
         QVERIFY(!m.control(n::Picture7)->isVisible());
         QCOMPARE(m.site.st().selected.description, item);
+    }
+
+    // Stored text that looks like markup is shown as the characters it is, in the details and in the
+    // editor, and a caption used as a tooltip is not drawn as markup either.
+    void storedTextIsShownAsText() {
+        Main m([](test::GuiSite& site) {
+            addCategory(site, QStringLiteral("MARKUP"));
+            store::Database db(site.engine, store::joinPath(site.folder(), store::DataDbFile));
+            db.execute(
+                QStringLiteral("Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, "
+                               "vkImg) values ('MARKUP', '<i>Name</i>', '<u>gen</u>-7', "
+                               "'<img src=\"file:///tmp/x.png\">', 'c', 'd', 'e', 9)"));
+            db.close();
+            site.add({QStringLiteral("<b>Mark</b>"), QStringLiteral("MARKUP"), {}, QString()});
+        });
+        m.w().show();
+        m.select(QStringLiteral("<B>MARK</B>"));
+        entries::DetailsPanel& d = m.details();
+        QCOMPARE(d.header()->text(), QStringLiteral("<B>MARK</B>"));
+        for (QLabel* l : {d.header(), d.headerShadow(), d.categoryLine(), d.caption(0), d.caption(1),
+                          m.label(n::Label29), m.label(n::Label42)})
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        QCOMPARE(d.caption(0)->text(), QStringLiteral("<u>gen</u>-7:"));
+        QCOMPARE(shownToolTip(d.field(0)->toolTip()), QStringLiteral("<u>gen</u>-7:"));
+        QCOMPARE(shownToolTip(d.field(1)->toolTip()), QStringLiteral("<img src=\"file:///tmp/x.png\">:"));
+
+        m.site.ports.modal.callbacks.append([](QDialog& dialog) {
+            auto* editor = qobject_cast<entries::EntryEditor*>(&dialog);
+            QVERIFY(editor);
+            QCOMPARE(editor->caption(0)->text(), QStringLiteral("<u>gen</u>-7:"));
+            QCOMPARE(editor->caption(0)->textFormat(), Qt::PlainText);
+            QCOMPARE(editor->descriptionCaption()->textFormat(), Qt::PlainText);
+            QCOMPARE(shownToolTip(editor->field(0)->toolTip()), QStringLiteral("<u>gen</u>-7:"));
+        });
+        QTest::mouseClick(m.w().button(n::Command11), Qt::LeftButton);
+        QCOMPARE(m.site.ports.modal.ran, QStringList{QStringLiteral("frmEntry")});
     }
 
     void equipmentButtonGoesWithTheNextEntry() {

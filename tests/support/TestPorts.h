@@ -82,9 +82,11 @@ public:
         m_secret = false;
     }
     QImage image() const override { return m_image; }
+    void clearSelection() override { ++selectionClears; }
     // Whether what the clipboard holds was put there marked as a secret.
     bool secret() const { return m_secret; }
     int clears = 0;
+    int selectionClears = 0;
 
 private:
     QString m_text;

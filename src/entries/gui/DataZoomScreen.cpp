@@ -5,6 +5,7 @@
 #include "entries/MainLayout.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/Pictures.h"
+#include "entries/gui/SecretBoxes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -59,6 +60,10 @@ DataZoomScreen::DataZoomScreen(const platform::ScreenMetrics& screen, platform::
     arial.setPointSizeF(9);
     m_text->setFont(arial);
     m_text->setToolTip(QStringLiteral("Data contents."));
+    // A copy of part of the value is as secret as the copy button's.
+    auto* guard = new SecretBoxGuard([this](const QString& t) { m_clipboard.copy(t); },
+                                     [this] { m_clipboard.dropSelection(); }, this);
+    guard->watch(m_text);
 
     m_lengthCaption = new QLabel(QStringLiteral("Data Length:"), this);
     m_lengthCaption->setObjectName(n::Label1);

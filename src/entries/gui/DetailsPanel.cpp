@@ -3,6 +3,8 @@
 #include "entries/MainLayout.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/Pictures.h"
+#include "entries/gui/SecretBoxes.h"
+#include "platform/SecretClipboard.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +45,11 @@ void setTextColour(QWidget* box, const QColor& colour) {
 
 } // namespace
 
+QString plainToolTip(const QString& text) {
+    // A tooltip that looks like markup would be drawn as rich text (and could fetch a picture).
+    return Qt::mightBeRichText(text) ? text.toHtmlEscaped() : text;
+}
+
 DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     useDesignFonts();
     setObjectName(n::Picture5);
@@ -55,9 +62,11 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_header = new QLabel(QStringLiteral("Identification"), this);
     m_header->setObjectName(n::Label3);
     m_header->setFont(arial(14.25, true, true));
+    m_header->setTextFormat(Qt::PlainText);
     m_headerShadow = new QLabel(QStringLiteral("Identification"), this);
     m_headerShadow->setObjectName(n::Label13);
     m_headerShadow->setFont(arial(14.25, true, true));
+    m_headerShadow->setTextFormat(Qt::PlainText);
     QPalette white = m_headerShadow->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     m_headerShadow->setPalette(white);
@@ -65,6 +74,7 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_category = new QLabel(QStringLiteral("NONE"), this);
     m_category->setObjectName(n::Label10);
     m_category->setFont(arial(6.75, true));
+    m_category->setTextFormat(Qt::PlainText);
     m_category->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_picture = new QLabel(this);
@@ -77,6 +87,7 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
         auto* caption = new QLabel(this);
         caption->setObjectName(n::Captions[static_cast<std::size_t>(i)]);
         caption->setFont(arial(8.25, true));
+        caption->setTextFormat(Qt::PlainText);
         m_captions[static_cast<std::size_t>(i)] = caption;
 
         auto* copy = new QLabel(this);
@@ -125,11 +136,20 @@ void DetailsPanel::showView(const DetailsView& view) {
         const QString& caption = view.captions[static_cast<std::size_t>(i)];
         m_captions[static_cast<std::size_t>(i)]->setText(caption);
         if (i < 4)
-            m_fields[static_cast<std::size_t>(i)]->setToolTip(caption);
+            m_fields[static_cast<std::size_t>(i)]->setToolTip(plainToolTip(caption));
         else
-            m_notes->setToolTip(caption);
+            m_notes->setToolTip(plainToolTip(caption));
     }
     m_picture->setPixmap(pictures::picture(pictures::categoryPictureName(view.picture), QSize(96, 48)));
+}
+
+void DetailsPanel::setClipboard(platform::SecretClipboard& clipboard) {
+    delete m_guard;
+    m_guard = new SecretBoxGuard([&clipboard](const QString& text) { clipboard.copy(text); },
+                                 [&clipboard] { clipboard.dropSelection(); }, this);
+    for (QLineEdit* box : m_fields)
+        m_guard->watch(box);
+    m_guard->watch(m_notes);
 }
 
 void DetailsPanel::setEquipmentButton(bool shown) {

@@ -14,7 +14,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace vk::platform {
+class SecretClipboard;
+}
+
 namespace vk::entries {
+
+class SecretBoxGuard;
+
+// A stored text as a tooltip shows it: as text, never as markup.
+QString plainToolTip(const QString& text);
 
 class DetailsPanel : public QFrame {
     Q_OBJECT
@@ -37,6 +46,9 @@ public:
     // The display mode's text colour of the five value boxes.
     void setValueColour(const QColor& colour);
     QColor valueColour() const;
+    // Copies from the value boxes (keys, context menu) go to this clipboard as secrets, and selections in
+    // them are kept off the primary selection.
+    void setClipboard(platform::SecretClipboard& clipboard);
     // Pixels per inch of the screen, for the lengths the panel sets in twips.
     void setPixelsPerInch(double horizontal) { m_ppiX = horizontal; }
 
@@ -49,6 +61,7 @@ public:
     QPlainTextEdit* notes() const { return m_notes; }
     QLabel* copyPicture(int i) const { return m_copy[static_cast<std::size_t>(i)]; }
     QPushButton* equipmentButton() const { return m_equipment; }
+    SecretBoxGuard* copyGuard() const { return m_guard; }
     // The value shown in box i (0..3 the fields, 4 the notes).
     QString value(int i) const;
 
@@ -69,6 +82,7 @@ private:
     QPlainTextEdit* m_notes;
     std::array<QLabel*, 5> m_copy{};
     QPushButton* m_equipment; // Command49
+    SecretBoxGuard* m_guard = nullptr;
     QColor m_colour = NormalColour;
     double m_ppiX = 96.0;
 };

@@ -17,6 +17,10 @@ namespace vk::entries {
 EntryBrowser::EntryBrowser(store::StoreContext& store, SelectedEntry& selected, BrowserWidgets widgets,
                            QObject* parent)
     : QObject(parent), m_store(store), m_selected(selected), m_w(widgets) {
+    // The last-change line shows stored text: never as markup.
+    for (QLabel* l : {m_w.changeDate, m_w.changeAccount})
+        if (l)
+            l->setTextFormat(Qt::PlainText);
     // activated: a choice by the user, also of the item already shown.
     connect(m_w.filter, &QComboBox::activated, this, &EntryBrowser::filterChosen);
     connect(m_w.list, &EntryListPanel::itemChosen, this, &EntryBrowser::itemChosen);

@@ -1,6 +1,7 @@
 #include "entries/gui/EntryDeletion.h"
 
 #include "alerts/AlertStore.h"
+#include "categories/Categories.h"
 #include "entries/EntryStore.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryListPanel.h"
@@ -30,9 +31,15 @@ bool EntryDeletion::deleteChosen() {
     // key and description, whatever the details panel last managed to show.
     const QString filter = m_filter.currentText();
     const QString description = text.trimmed();
-    if (!DeleteEntry(m_store, *key))
+    bool gone = false;
+    if (!DeleteEntry(m_store, *key, &gone)) {
+        // Deleted on another workstation: the list stops naming it. Other failures keep the list.
+        if (gone)
+            m_browser.chooseFilter(filter);
         return false;
-    alerts::RaiseAlert(m_store, alerts::AlertAction::Deleted, description);
+    }
+    // The alert takes the description in stored form, as the editor's alerts do.
+    alerts::RaiseAlert(m_store, alerts::AlertAction::Deleted, categories::toStored(description));
     // Choosing the same filter again refills the list and chooses its first item, or shows the empty
     // panel when nothing is left.
     m_browser.chooseFilter(filter);

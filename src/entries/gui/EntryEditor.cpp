@@ -4,6 +4,7 @@
 #include "categories/Categories.h"
 #include "entries/MainLayout.h"
 #include "entries/gui/DesignFonts.h"
+#include "entries/gui/DetailsPanel.h"
 #include "entries/gui/Pictures.h"
 #include "platform/DatePicture.h"
 
@@ -19,6 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vk::entries {
@@ -45,6 +49,7 @@ QLabel* namedLabel(QWidget* parent, QLatin1StringView name, const QString& text 
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(arial(8.25, true));
+    l->setTextFormat(Qt::PlainText); // the captions are stored text
     return l;
 }
 
@@ -56,6 +61,33 @@ QLabel* namedPicture(QWidget* parent, QLatin1StringView name, const QString& pic
     l->setPixmap(pictures::picture(picture, size));
     return l;
 }
+
+// The fields' scroll area asks for the whole of its content, up to the height the screen leaves it, and
+// scrolls beyond that.
+class FittingScroll final : public QScrollArea {
+public:
+    explicit FittingScroll(QWidget* parent) : QScrollArea(parent) {}
+    int maxHeight = QWIDGETSIZE_MAX;
+
+    QSize sizeHint() const override {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        QSize s = widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+        if (s.height() > maxHeight) {
+            s.setHeight(std::max(0, maxHeight));
+            s.rwidth() += verticalScrollBar()->sizeHint().width();
+        }
+        const int frame = 2 * frameWidth();
+        return s + QSize(frame, frame);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// What a window manager's title bar and borders add to a dialog's height, beyond what Qt lays out.
+constexpr int WindowFrameAllowance = 40;
+// The notes box's height, and the least it is given on a low screen.
+constexpr int NotesHeight = 90;
+constexpr int MinimumNotesHeight = 48;
 
 QPushButton* namedButton(QWidget* parent, QLatin1StringView name, const QString& picture,
                          const QString& tooltip) {
@@ -120,6 +152,15 @@ EntryEditor::EntryEditor(store::StoreContext& ctx, EditorSetup setup, EditorHook
 void EntryEditor::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    // Everything above Save and Close scrolls when the screen is too low for it.
+    m_scroll = new FittingScroll(this);
+    m_scroll->setObjectName(n::Fields1);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    auto* body = new QVBoxLayout(m_content);
+    body->setContentsMargins(0, 0, 0, 0);
 
     // Title strip: the main window's logo, and the banner of the mode at the right.
     auto* strip = new QHBoxLayout;
@@ -133,7 +174,7 @@ void EntryEditor::build() {
     m_editBanner = namedPicture(this, n::Picture9, QStringLiteral("edit"), QSize(48, 48));
     strip->addWidget(m_addBanner);
     strip->addWidget(m_editBanner);
-    outer->addLayout(strip);
+    body->addLayout(strip);
 
     // Category row.
     auto* categoryRow = new QHBoxLayout;
@@ -155,7 +196,7 @@ void EntryEditor::build() {
     m_picture = namedPicture(this, n::Picture8, QStringLiteral("category-generic"), QSize(48, 48));
     m_picture->setToolTip(QStringLiteral("Category image."));
     categoryRow->addWidget(m_picture);
-    outer->addLayout(categoryRow);
+    body->addLayout(categoryRow);
 
     // The field panel.
     m_panel = new QFrame(this);
@@ -210,7 +251,7 @@ void EntryEditor::build() {
     m_notes->setObjectName(n::Fields[4]);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setFixedWidth(fieldWidth);
-    m_notes->setFixedHeight(90);
+    m_notes->setFixedHeight(NotesHeight);
     m_notes->setTabChangesFocus(true);
     grid->addWidget(m_notes, 11, 0, 1, 3);
 
@@ -226,10 +267,28 @@ void EntryEditor::build() {
     options->addWidget(m_public);
     options->addWidget(m_private);
     grid->addWidget(availability, 12, 0, 1, 3);
-    outer->addWidget(m_panel);
+
+    // Beside the panel, after a reload: the values typed before it, never saved, to copy from.
+    auto* typedBox = new QGroupBox(QStringLiteral(" Your values, not saved "), this);
+    auto* typedLayout = new QVBoxLayout(typedBox);
+    m_typed = new QPlainTextEdit(typedBox);
+    m_typed->setObjectName(n::TypedValues);
+    m_typed->setReadOnly(true);
+    m_typed->setFixedWidth(fieldWidth * 2 / 3);
+    typedLayout->addWidget(m_typed);
+    typedBox->hide();
+    m_typedBox = typedBox;
+    auto* panelRow = new QHBoxLayout;
+    panelRow->addWidget(m_panel);
+    panelRow->addWidget(typedBox);
+    body->addLayout(panelRow);
+    m_scroll->setWidget(m_content);
+    outer->addWidget(m_scroll);
 
     // Bottom row.
-    auto* bottom = new QHBoxLayout;
+    m_bottom = new QWidget(this);
+    auto* bottom = new QHBoxLayout(m_bottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
     m_discreet = new QCheckBox(QStringLiteral("&Display information discreetly."), this);
     m_discreet->setObjectName(n::Check1);
     m_discreet->setFont(arial(8.25));
@@ -246,7 +305,8 @@ void EntryEditor::build() {
     closeButton->setAutoDefault(false);
     bottom->addWidget(saveButton);
     bottom->addWidget(closeButton);
-    outer->addLayout(bottom);
+    outer->addWidget(m_bottom);
+    fitScreen();
 
     // The quick-fill buttons lie outside the layout, below what the dialog shows; their mnemonics make
     // Alt+1 to Alt+6.
@@ -297,8 +357,17 @@ void EntryEditor::prepareEdit() {
         m_category->addItems(items);
         m_category->setCurrentIndex(-1);
     }
+    showEntry(m_setup.entry.value_or(EditableEntry{}));
+    m_title->setPixmap(m_setup.logo);
+    m_editBanner->show();
+    m_addBanner->hide();
+    setWindowTitle(QStringLiteral("Edit Entry"));
+    m_discreet->setChecked(m_setup.discreet);
+    m_categoryEditor->setEnabled(m_setup.categoryEditorEnabled);
+}
+
+void EntryEditor::showEntry(const EditableEntry& entry) {
     // The stored values, whole and untrimmed: what the user does not touch is saved as it was.
-    const EditableEntry entry = m_setup.entry.value_or(EditableEntry{});
     m_description->setShownText(entry.description);
     for (int i = 0; i < 4; ++i)
         m_fields[static_cast<std::size_t>(i)]->setShownText(entry.fields[static_cast<std::size_t>(i)]);
@@ -311,13 +380,49 @@ void EntryEditor::prepareEdit() {
     const int index = m_category->findText(entry.category, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         m_category->setCurrentIndex(index);
-    m_title->setPixmap(m_setup.logo);
-    m_editBanner->show();
-    m_addBanner->hide();
-    setWindowTitle(QStringLiteral("Edit Entry"));
-    m_discreet->setChecked(m_setup.discreet);
-    m_categoryEditor->setEnabled(m_setup.categoryEditorEnabled);
-    m_startingDescription = shownDescription(entry.description);
+    m_startingDescription = entry.description.trimmed().toUpper();
+}
+
+void EntryEditor::fitScreen() {
+    QSize room = m_setup.screenRoom;
+    if (room.isEmpty() && screen())
+        room = screen()->availableGeometry().size();
+    if (room.isEmpty())
+        return;
+    // Measured as shown: the style's polish can change what the fields need.
+    ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    auto* scroll = static_cast<FittingScroll*>(m_scroll);
+    scroll->maxHeight = room.height() - WindowFrameAllowance - margins.top() - margins.bottom() -
+                        layout()->spacing() - m_bottom->sizeHint().height();
+    // On a low screen the notes give up some of their height first (they scroll on their own); what is
+    // still missing, the fields' area scrolls.
+    const int full = m_content->sizeHint().height() - m_notes->height() + NotesHeight;
+    const int notes = std::clamp(NotesHeight - (full - scroll->maxHeight), MinimumNotesHeight, NotesHeight);
+    if (notes != m_notes->height())
+        m_notes->setFixedHeight(notes);
+    m_content->layout()->activate();
+    m_scroll->updateGeometry();
+    layout()->activate();
+}
+
+void EntryEditor::showEvent(QShowEvent* event) {
+    fitScreen();
+    QDialog::showEvent(event);
+    // Once shown, the fields may measure a little differently: fit again when that has settled.
+    QMetaObject::invokeMethod(this, &EntryEditor::fitScreen, Qt::QueuedConnection);
+}
+
+void EntryEditor::refreshCategoryChoice() {
+    // A category deleted on another workstation leaves the choice; the others stay as they are.
+    QStringList items;
+    if (!categories::FillCategoryList(m_ctx, categories::EntryEditorTarget, items))
+        return;
+    const QString current = m_category->currentText();
+    const QSignalBlocker quiet(m_category);
+    m_category->clear();
+    m_category->addItems(items);
+    m_category->setCurrentIndex(m_category->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void EntryEditor::categoryChosen() {
@@ -336,22 +441,23 @@ void EntryEditor::categoryChosen() {
         return; // reported; the captions and the focus stay
     if (captions) {
         m_descriptionCaption->setText(captions->description);
-        m_description->setToolTip(captions->description);
+        m_description->setToolTip(plainToolTip(captions->description));
         for (int i = 0; i < 5; ++i) {
             const auto at = static_cast<std::size_t>(i);
             m_captions[at]->setText(captions->fields[at]);
             if (i < 4)
-                m_fields[at]->setToolTip(captions->fields[at]);
+                m_fields[at]->setToolTip(plainToolTip(captions->fields[at]));
             else
-                m_notes->setToolTip(captions->fields[at]);
+                m_notes->setToolTip(plainToolTip(captions->fields[at]));
         }
     }
     m_description->setFocus();
+    fitScreen(); // captions and buttons may need other room
 }
 
 void EntryEditor::setDiscreet(bool on) {
     const QColor colour = on ? DiscreetColour : NormalColour;
-    QList<QWidget*> boxes{m_description, m_notes};
+    QList<QWidget*> boxes{m_description, m_notes, m_typed};
     for (EditorLineEdit* f : m_fields)
         boxes.append(f);
     for (QWidget* box : boxes) {
@@ -471,6 +577,8 @@ void EntryEditor::save() {
             return;
         m_public->setChecked(true);
     }
+    if (!privateTakeOverAgreed())
+        return;
 
     const QString reselect = m_description->text().trimmed();
     const EntryValues v = values();
@@ -482,15 +590,26 @@ void EntryEditor::save() {
     SaveResult result = SaveResult::Failed;
     std::optional<qint64> savedKey;
     const bool inserting = m_setup.mode == EditorSetup::Mode::Add;
+    EditConflict conflict;
     if (inserting) {
         qint64 key = 0;
         result = InsertEntry(m_ctx, v, &key);
         if (result == SaveResult::Saved)
             savedKey = key;
     } else {
-        // The entry the user sees named: the key carried by the list item.
-        result = UpdateEntry(m_ctx, m_setup.key, v, m_startingDescription);
+        // The entry the user sees named: the key carried by the list item. The row must still be as it
+        // was read, or another workstation's change would be overwritten unseen.
+        result = UpdateEntry(m_ctx, m_setup.key, v, m_startingDescription,
+                             m_setup.entry ? &m_setup.entry->stored : nullptr, &conflict);
         savedKey = m_setup.key;
+    }
+
+    if (result == SaveResult::Conflict) {
+        m_panel->show();
+        resolveConflict(conflict);
+        if (m_hooks.refresh)
+            m_hooks.refresh(reselect, conflict.deleted ? std::nullopt : savedKey);
+        return;
     }
 
     if (result == SaveResult::Duplicate) {
@@ -516,9 +635,102 @@ void EntryEditor::save() {
     } else {
         // The failure was reported; the editor stays open with the values as typed.
         m_panel->show();
+        refreshCategoryChoice();
     }
     if (m_hooks.refresh)
         m_hooks.refresh(reselect, result == SaveResult::Saved ? savedKey : std::nullopt);
+}
+
+} // namespace vk::entries
+
+namespace vk::entries {
+
+bool EntryEditor::privateTakeOverAgreed() {
+    if (m_setup.mode != EditorSetup::Mode::Edit || !m_setup.entry || !m_private->isChecked())
+        return true;
+    const EditableEntry& entry = *m_setup.entry;
+    const QString& account = m_ctx.console.user.accountName();
+    if (!isPublic(entry.availability) || entry.owner == account)
+        return true;
+    // Saved as private, the entry becomes this account's alone: nobody else sees it in a list again.
+    const QString owner = entry.owner.isEmpty() ? QStringLiteral("another account") : entry.owner;
+    return m_ctx.messageBox.show(
+               QStringLiteral("This entry is public and was last changed by %1. Saved as private, it "
+                              "disappears from the list of every other account, %1 included, and only you "
+                              "will see it.\r\nDo you want to save it as private?")
+                   .arg(owner),
+               QStringLiteral("Make Entry Private?"), platform::Icon::Question, platform::Buttons::YesNo,
+               platform::Answer::No) == platform::Answer::Yes;
+}
+
+void EntryEditor::resolveConflict(const EditConflict& conflict) {
+    auto& box = m_ctx.messageBox;
+    const QString title = QStringLiteral("Entry Changed");
+    if (conflict.deleted) {
+        box.show(QStringLiteral("This entry was deleted on another workstation after you opened it. Your "
+                                "changes were not saved; they stay in the editor so that you can copy them."),
+                 title, platform::Icon::Exclamation);
+        return;
+    }
+    const QString who = conflict.account.isEmpty() ? QStringLiteral("Another account") : conflict.account;
+    const QString when = conflict.date.isEmpty() ? QString() : QStringLiteral(" on ") + conflict.date;
+    // Reloading is the default: the other change is kept, and what was typed stays in view.
+    const platform::Answer answer = box.show(
+        who + QStringLiteral(" changed this entry") + when +
+            QStringLiteral(", after you opened it. Your changes were not saved.\r\n\r\nYes: reload the entry "
+                           "as it is now; the values you typed stay shown beside it.\r\nNo: keep editing "
+                           "your values; saving again then replaces that change."),
+        title, platform::Icon::Question, platform::Buttons::YesNo, platform::Answer::Yes);
+    if (answer == platform::Answer::Yes) {
+        reload();
+        return;
+    }
+    // Keep editing: the next save is measured against the version stored now, so that it replaces that
+    // change only when the user saves again, and any later change is caught again.
+    std::optional<EditableEntry> fresh;
+    if (!ReadEntryForEdit(m_ctx, m_setup.key, fresh))
+        return;
+    if (!fresh) {
+        box.show(QStringLiteral("This entry is no longer there for you: it was deleted or made private on "
+                                "another workstation. Your changes stay in the editor so that you can copy "
+                                "them."),
+                 title, platform::Icon::Exclamation);
+        return;
+    }
+    m_setup.entry = fresh;
+    m_startingDescription = fresh->description.trimmed().toUpper();
+}
+
+bool EntryEditor::reload() {
+    std::optional<EditableEntry> fresh;
+    if (!ReadEntryForEdit(m_ctx, m_setup.key, fresh))
+        return false; // reported; the editor keeps what was typed
+    if (!fresh) {
+        m_ctx.messageBox.show(
+            QStringLiteral("This entry is no longer there for you: it was deleted or made private on another "
+                           "workstation. Your changes stay in the editor so that you can copy them."),
+            QStringLiteral("Entry Changed"), platform::Icon::Exclamation);
+        return false;
+    }
+    const EntryValues typed = values();
+    const auto line = [](const QLabel* caption, const QString& fallback, const QString& value) {
+        const QString name = caption->text().isEmpty() ? fallback : caption->text();
+        return name + QLatin1Char(' ') + value;
+    };
+    QStringList lines{line(m_descriptionCaption, QStringLiteral("Description:"), typed.description)};
+    for (int i = 0; i < 4; ++i)
+        lines << line(m_captions[static_cast<std::size_t>(i)], QStringLiteral("Field %1:").arg(i + 1),
+                      typed.fields[static_cast<std::size_t>(i)]);
+    lines << line(m_captions[4], QStringLiteral("Notes:"), typed.notes);
+    lines << QStringLiteral("Category: ") + typed.category;
+    lines << (typed.isPrivate ? QStringLiteral("Private") : QStringLiteral("Public"));
+    m_setup.entry = fresh;
+    showEntry(*fresh);
+    m_typed->setPlainText(lines.join(QLatin1Char('\n')));
+    m_typedBox->show();
+    setDiscreet(m_discreet->isChecked());
+    fitScreen();
+    return true;
 }
 
 } // namespace vk::entries

@@ -11,6 +11,7 @@
 #include <QLatin1StringView>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSize>
 #include <array>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace vk::entries {
 
@@ -46,6 +48,10 @@ inline constexpr Name Command21{"Command21"}; // save
 inline constexpr Name Command2{"Command2"};   // close
 inline constexpr Name Picture10{"Picture10"}; // add banner
 inline constexpr Name Picture9{"Picture9"};   // edit banner
+// Scrolls the fields when the screen is too low for them.
+inline constexpr Name Fields1{"Fields1"};
+// After a reload: the values typed before it, not saved.
+inline constexpr Name TypedValues{"TypedValues"};
 // Field 1 to 4 and the notes, with their captions.
 inline constexpr std::array<Name, 5> Fields{Name{"Text1"}, Name{"Text3"}, Name{"Text4"}, Name{"Text5"},
                                             Name{"Text6"}};
@@ -92,6 +98,9 @@ struct EditorSetup {
     bool discreet = false;             // the main window shows discreetly or hides
     bool categoryEditorEnabled = true; // by role and options
     bool bypassConfirm = false;        // no success message
+    // The room the screen leaves for the editor, in logical pixels (its available area); empty: the
+    // screen the editor opens on. A taller editor scrolls its fields; Save and Close stay in reach.
+    QSize screenRoom;
 };
 
 struct EditorHooks {
@@ -131,6 +140,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build();
@@ -139,6 +149,15 @@ private:
     void setDiscreet(bool on);
     void focusAfter(int boxIndex);
     EntryValues values() const;
+    // Whether the user agrees to make another account's public entry private.
+    bool privateTakeOverAgreed();
+    // After a save found the entry changed or deleted on another workstation.
+    void resolveConflict(const EditConflict& conflict);
+    // Shows the entry as it is stored now; the values typed so far stay shown beside it.
+    bool reload();
+    void fitScreen();
+    void showEntry(const EditableEntry& entry);
+    void refreshCategoryChoice();
 
     store::StoreContext& m_ctx;
     EditorSetup m_setup;
@@ -162,6 +181,11 @@ private:
     QCheckBox* m_discreet = nullptr;
     QLabel* m_addBanner = nullptr;
     QLabel* m_editBanner = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_bottom = nullptr;
+    QWidget* m_typedBox = nullptr;
+    QPlainTextEdit* m_typed = nullptr;
 };
 
 } // namespace vk::entries
