@@ -4,19 +4,22 @@ namespace vkbench::soak {
 
 using namespace vk;
 
-// ADAPTER, STILL ON THE OLD SAVE: UpdateEntry does not yet take the stored columns the editor read at
-// opening, so it cannot tell that another workstation changed the entry meanwhile, and the soak run's
-// silent-overwrite count shows what that costs. Once UpdateEntry takes them, pass &opened.stored and an
-// EditConflict here and map SaveResult::Conflict to EditOutcome::Conflict (deleted: Gone is not right
-// for a save; a deleted entry found by the save is a conflict reported).
+// The editor's save: the stored columns read at opening go with it, so a row another workstation
+// changed or deleted meanwhile is refused as a conflict instead of overwritten.
 EditOutcome saveOpenedEntry(store::StoreContext& ctx, qint64 key, const entries::EditableEntry& opened,
                             const entries::EntryValues& values, QString& note) {
     note.clear();
-    switch (entries::UpdateEntry(ctx, key, values, opened.description)) {
+    entries::EditConflict conflict;
+    switch (entries::UpdateEntry(ctx, key, values, opened.description, &opened.stored, &conflict)) {
     case entries::SaveResult::Saved:
         return EditOutcome::Saved;
     case entries::SaveResult::Duplicate:
         return EditOutcome::Duplicate;
+    case entries::SaveResult::Conflict:
+        note = conflict.deleted
+                   ? QStringLiteral("deleted meanwhile")
+                   : QStringLiteral("changed meanwhile by %1 on %2").arg(conflict.account, conflict.date);
+        return conflict.deleted ? EditOutcome::ConflictDeleted : EditOutcome::Conflict;
     case entries::SaveResult::Failed:
         break;
     }
