@@ -3,7 +3,7 @@
 #include "BenchPorts.h"
 #include "BenchSite.h"
 #include "SoakCheck.h"
-#include "SoakEditor.h"
+#include "SoakSaves.h"
 
 #include "addin/AddinState.h"
 #include "admin/BackupRestore.h"
@@ -263,7 +263,7 @@ private:
             forget(e.key);
     }
 
-    // The attachments screen: read the entry's list, add one file, save the list.
+    // The attachments screen: read the entry's list, add one file, save the list over the one opened.
     void attach(Event& e) {
         e.op = soak::op::Attach;
         e.key = chooseKey();
@@ -276,12 +276,13 @@ private:
         a.name = attachments::storedName(QStringLiteral("w%1 file %2").arg(m_id).arg(e.seq));
         a.path = QStringLiteral("/srv/team/soak/w%1-%2.pdf").arg(m_id).arg(e.seq);
         a.icon = attachments::iconFor(a.path);
+        const QList<attachments::Attachment> opened = list;
         list << a;
         e.name = a.name;
         pause(MaxThinkMs);
-        e.result = timed(e, [&] { return attachments::SaveAttachments(ctx(), e.key, list); })
-                       ? soak::result::Ok
-                       : soak::result::Failed;
+        const auto outcome =
+            timed(e, [&] { return soak::saveOpenedAttachments(ctx(), e.key, opened, list); });
+        e.result = outcome == soak::EditOutcome::Saved ? soak::result::Ok : outcomeText(outcome);
     }
 
     void remove(Event& e) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The entry editor's two storage steps as a soak worker makes them: the opening (the values the editor
-// shows) and the save, which rests on what the opening read.
+// The saves of the two screens that write over what they read when they opened, as a soak worker makes
+// them: the entry editor's and the attachments screen's.
 
+#include "attachments/AttachmentStore.h"
 #include "entries/EntryStore.h"
 #include "store/StoreContext.h"
 
@@ -20,5 +21,11 @@ enum class EditOutcome { Saved, Conflict, ConflictDeleted, Gone, Failed, Duplica
 EditOutcome saveOpenedEntry(vk::store::StoreContext& ctx, qint64 key,
                             const vk::entries::EditableEntry& opened, const vk::entries::EntryValues& values,
                             QString& note);
+
+// Saves list as the attachments of the entry whose attachments the screen opened as opened. Saved,
+// Conflict (the stored list is no longer the one opened: nothing written) or Failed (reported).
+EditOutcome saveOpenedAttachments(vk::store::StoreContext& ctx, qint64 key,
+                                  const QList<vk::attachments::Attachment>& opened,
+                                  const QList<vk::attachments::Attachment>& list);
 
 } // namespace vkbench::soak

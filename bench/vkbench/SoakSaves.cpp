@@ -1,4 +1,4 @@
-#include "SoakEditor.h"
+#include "SoakSaves.h"
 
 namespace vkbench::soak {
 
@@ -24,6 +24,15 @@ EditOutcome saveOpenedEntry(store::StoreContext& ctx, qint64 key, const entries:
         break;
     }
     return EditOutcome::Failed;
+}
+
+// ADAPTER, STILL ON THE OLD SAVE: SaveAttachments replaces the entry's whole list without checking that
+// the stored list is still the one the screen opened, so two workstations saving attachments of one
+// entry at once lose the first one's addition; the soak run counts it as lost. Once the save can take
+// the list as opened, pass it here and map its refusal to EditOutcome::Conflict.
+EditOutcome saveOpenedAttachments(store::StoreContext& ctx, qint64 key, const QList<attachments::Attachment>&,
+                                  const QList<attachments::Attachment>& list) {
+    return attachments::SaveAttachments(ctx, key, list) ? EditOutcome::Saved : EditOutcome::Failed;
 }
 
 } // namespace vkbench::soak
