@@ -86,8 +86,9 @@ class Journal {
 public:
     explicit Journal(const QString& path) : m_file(path) {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            throw std::runtime_error("cannot write " + path.toStdString());
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     }
+    bool isOpen() const { return m_file.isOpen(); }
     // One line per operation, flushed at once: a worker that is killed leaves every finished operation.
     void write(const Event& e) {
         m_file.write(QJsonDocument(soak::toJson(e)).toJson(QJsonDocument::Compact) + '\n');
@@ -422,6 +423,8 @@ int runSoakWorker(const QStringList& args) {
     const int operations = args[3].toInt();
     const quint64 seed = args[4].toULongLong();
     Journal journal(args[5]);
+    if (!journal.isOpen())
+        return 2;
     Worker worker(site, id, seed, keysFromText(args[6]));
     for (int i = 1; i <= operations; ++i) {
         worker.pause(MaxPauseMs);
@@ -455,6 +458,8 @@ int runSoak(const QStringList& args, const QElapsedTimer& timer) {
     QStringList shared;
     {
         Journal seeds(journalPath(folder, 0));
+        if (!seeds.isOpen())
+            return 2;
         for (int i = 1; i <= 2 * workers + 2; ++i) {
             Event e;
             e.op = soak::op::Add;
