@@ -8,8 +8,9 @@ build=${VK_BUILD_DIR:-$root/build}
 site=${VK_DEMO_SITE:-$root/demo-site}
 account=${1:-ADMIN}
 
-# The build shows its progress: the first one takes a few minutes.
-bash "$root/scripts/build.sh"
+# The build shows its progress: the first one takes a few minutes. Only what runs is built; the tests
+# are built by scripts/test.sh.
+bash "$root/scripts/build.sh" vk_runtime
 
 # Qt and the session bus want a private runtime folder; a bare shell (su, ssh, a container) has none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then

@@ -402,6 +402,7 @@ void MainWindow::wireCategoriesAndSearch() {
             role == QStringLiteral("2") || (role == QStringLiteral("1") && m_state.options.CatTrans);
         setup.bypassConfirm = m_state.bypassConfirm;
         setup.jump = [this](const QString& category) { m_browser->chooseFilter(category); };
+        setup.transferred = [this] { refreshAfterSave(m_list->currentText(), m_list->currentKey()); };
         categories::ShowCategoryBreakdown(m_state.store, m_state.ports.modal, setup, this);
     });
 
