@@ -11,9 +11,14 @@
 //   vk-bench rebuild SITE             rebuilds the data file from its readable rows, as the repair of a
 //                                     damaged file does (the old file is kept beside it); prints the rows
 //                                     saved
+//   vk-bench soak SITE WORKSTATIONS OPERATIONS
+//                                     that many processes making that many mixed operations each on
+//                                     the site, then checks what must hold; prints one summary line
 
 #include "BenchPorts.h"
+#include "BenchSite.h"
 #include "BenchStartup.h"
+#include "Soak.h"
 
 #include "addin/AddinState.h"
 #include "automation/ComponentRegistry.h"
@@ -39,7 +44,8 @@ using namespace vk;
 
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
-                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | rebuild SITE\n");
+                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | rebuild SITE | "
+                         "soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
 }
 
@@ -107,24 +113,17 @@ int main(int argc, char** argv) {
         return vkbench::runStartup(argc, argv, site, timer);
 
     QCoreApplication app(argc, argv);
+    if (command == QStringLiteral("soak"))
+        return vkbench::runSoak(args, timer);
+    if (command == QStringLiteral("soak-worker"))
+        return vkbench::runSoakWorker(args);
     vkbench::BenchPorts ports;
     automation::ComponentRegistry registry;
     // The console component serves the site: it uses the site's key.
     registry.setHostSite(site);
     store::Engine engine;
     addin::AddinState state(ports.ports(), registry, engine);
-    state.store.folders.programFolder = site;
-    state.console.paths.item[8] = site;
-    state.console.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
-    state.console.paths.item[5] = site;
-    state.console.paths.item[6] = site;
-    state.store.folders.activePath = site;
-    state.store.folders.backupPath = site;
-    state.console.user.item[2] = QStringLiteral("ADMIN");
-    state.console.user.item[14] = QStringLiteral("2");
-    state.console.flags.text[10] = QStringLiteral("MM/dd/yyyy");
-    state.console.monthFirst = true;
-    store::readRetryLimit(state.store);
+    vkbench::useSite(state, site);
 
     // show: the first display pays the process's start-up (the console component's plugin, its key and the
     // site's check value); the one timed is the next, as each click in the list is.
