@@ -26,13 +26,15 @@ EditOutcome saveOpenedEntry(store::StoreContext& ctx, qint64 key, const entries:
     return EditOutcome::Failed;
 }
 
-// ADAPTER, STILL ON THE OLD SAVE: SaveAttachments replaces the entry's whole list without checking that
-// the stored list is still the one the screen opened, so two workstations saving attachments of one
-// entry at once lose the first one's addition; the soak run counts it as lost. Once the save can take
-// the list as opened, pass it here and map its refusal to EditOutcome::Conflict.
-EditOutcome saveOpenedAttachments(store::StoreContext& ctx, qint64 key, const QList<attachments::Attachment>&,
+// The attachments screen's save: the list as opened goes with it, so a list another workstation saved
+// meanwhile is refused as a conflict instead of replaced.
+EditOutcome saveOpenedAttachments(store::StoreContext& ctx, qint64 key,
+                                  const QList<attachments::Attachment>& opened,
                                   const QList<attachments::Attachment>& list) {
-    return attachments::SaveAttachments(ctx, key, list) ? EditOutcome::Saved : EditOutcome::Failed;
+    bool changed = false;
+    if (attachments::SaveAttachments(ctx, key, list, &opened, &changed))
+        return EditOutcome::Saved;
+    return changed ? EditOutcome::Conflict : EditOutcome::Failed;
 }
 
 } // namespace vkbench::soak

@@ -69,17 +69,25 @@ QString itemText(const Attachment& a) {
     return a.name + Separator + a.path;
 }
 
+namespace {
+QList<Attachment> storedRows(store::Database& db, qint64 key) {
+    QList<Attachment> list;
+    store::Recordset rs =
+        db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
+    for (; !rs.eof(); rs.moveNext())
+        list.append({rs.field(QStringLiteral("AttachName")).toString(),
+                     rs.field(QStringLiteral("AttachPath")).toString(),
+                     iconFromStored(rs.field(QStringLiteral("AttachPic")).toString())});
+    rs.close();
+    return list;
+}
+} // namespace
+
 bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& list) {
     const bool ok = store::attempt(ctx, store::Code::VK222, [&] {
         list.clear();
         store::Database db = store::openDataDb(ctx);
-        store::Recordset rs =
-            db.openRecordset(QStringLiteral("Select * from eAttach where eID = ") + entryId(key));
-        for (; !rs.eof(); rs.moveNext())
-            list.append({rs.field(QStringLiteral("AttachName")).toString(),
-                         rs.field(QStringLiteral("AttachPath")).toString(),
-                         iconFromStored(rs.field(QStringLiteral("AttachPic")).toString())});
-        rs.close();
+        list = storedRows(db, key);
         db.close();
     });
     if (!ok)
@@ -87,11 +95,18 @@ bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& li
     return ok;
 }
 
-bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list) {
-    return store::attempt(ctx, store::Code::VK203, [&] {
+bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list,
+                     const QList<Attachment>* expected, bool* changed) {
+    bool refused = false;
+    const bool ok = store::attempt(ctx, store::Code::VK203, [&] {
+        refused = false;
         store::Database db = store::openDataDb(ctx);
         // All rows or none: a failure half-way must not leave the entry with part of its list.
         store::Transaction transaction(db);
+        if (expected && storedRows(db, key) != *expected) {
+            refused = true;
+            return;
+        }
         db.execute(QStringLiteral("Delete * from eAttach where eID = ") + entryId(key));
         for (const Attachment& a : list)
             db.execute(
@@ -102,6 +117,9 @@ bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachmen
         transaction.commit();
         db.close();
     });
+    if (changed)
+        *changed = ok && refused;
+    return ok && !refused;
 }
 
 bool HasAttachments(store::StoreContext& ctx, qint64 key) {

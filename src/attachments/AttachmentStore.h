@@ -41,7 +41,11 @@ QString itemText(const Attachment& a);
 bool ReadAttachments(store::StoreContext& ctx, qint64 key, QList<Attachment>& list);
 // Replaces every attachment row of the entry with list, in one transaction (code VK203): after the last
 // failed attempt the stored rows are those from before.
-bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list);
+// When expected is given (the list as the screen read it), the stored rows are read again first, under
+// the write lock of the same transaction: when they differ (another workstation saved meanwhile),
+// nothing is written, changed (when given) is set and false is returned without a report.
+bool SaveAttachments(store::StoreContext& ctx, qint64 key, const QList<Attachment>& list,
+                     const QList<Attachment>* expected = nullptr, bool* changed = nullptr);
 // Whether the entry has any attachment row; false when the read fails (not reported).
 bool HasAttachments(store::StoreContext& ctx, qint64 key);
 

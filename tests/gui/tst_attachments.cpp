@@ -388,6 +388,38 @@ private slots:
         QCOMPARE(box.shown[0].title, QStringLiteral("Failed Execution"));
     }
 
+    // Another workstation saves the list while this screen has it open: this screen's save writes
+    // nothing, shows both changes together, and only a second Save stores them.
+    void aListSavedElsewhereMeanwhileIsNotReplaced() {
+        Main w;
+        w.select(QStringLiteral("BANK LOGIN"));
+        const qint64 key = w.keyOf(QStringLiteral("BANK LOGIN"));
+        const Attachment first{QStringLiteral("FIRST"), QStringLiteral("/tmp/first.txt"), Icon::Others};
+        const Attachment theirs{QStringLiteral("THEIRS"), QStringLiteral("/tmp/theirs.txt"), Icon::Others};
+        const Attachment mine{QStringLiteral("MINE"), QStringLiteral("/tmp/mine.txt"),
+                              attachments::iconFor(QStringLiteral("/tmp/mine.txt"))};
+        QVERIFY(attachments::SaveAttachments(w.site.st().store, key, {first}));
+        w.site.ports.files.answers = {mine.path};
+        w.modal().callbacks = {naming(QStringLiteral("mine"))};
+        w.openAttachments([&](AttachmentsScreen& s) {
+            QCOMPARE(s.listed(), QList<Attachment>{first});
+            // This screen removes FIRST and adds MINE; the other adds THEIRS.
+            auto* tree = test::child<QTreeWidget>(s, QStringLiteral("TreeView1"));
+            tree->setCurrentItem(tree->topLevelItem(0));
+            click(s, QStringLiteral("Command3"));
+            click(s, QStringLiteral("Command5"));
+            QVERIFY(attachments::SaveAttachments(w.site.st().store, key, {first, theirs}));
+            click(s, QStringLiteral("Command26"));
+            QVERIFY(s.isVisible());
+            QCOMPARE(w.stored(QStringLiteral("BANK LOGIN")), (QList<Attachment>{first, theirs}));
+            QCOMPARE(s.listed(), (QList<Attachment>{theirs, mine}));
+            QCOMPARE(w.box().shown.size(), 1);
+            QCOMPARE(w.box().shown[0].title, QStringLiteral("Attachments Changed"));
+            click(s, QStringLiteral("Command26"));
+        });
+        QCOMPARE(w.stored(QStringLiteral("BANK LOGIN")), (QList<Attachment>{theirs, mine}));
+    }
+
     void aFailedSaveKeepsTheScreenOpen() {
         Main w;
         w.select(QStringLiteral("BANK LOGIN"));

@@ -207,12 +207,49 @@ void AttachmentsScreen::open(const QString& path) {
 
 void AttachmentsScreen::save() {
     const QList<Attachment> list = listed();
-    if (!SaveAttachments(m_ctx, m_key, list))
-        return; // reported; the working list stays
+    bool changedElsewhere = false;
+    if (!SaveAttachments(m_ctx, m_key, list, &m_stored, &changedElsewhere)) {
+        if (changedElsewhere)
+            showChangedElsewhere(list);
+        return; // a failure was reported; the working list stays
+    }
     m_saved = true;
     m_savedAny = !list.isEmpty();
     m_stored = list;
     accept();
+}
+
+void AttachmentsScreen::showChangedElsewhere(const QList<Attachment>& mine) {
+    // What this screen added and removed since it read the list, laid over the list as it is stored
+    // now: neither workstation's change is lost, and nothing is written until Save is pressed again.
+    QList<Attachment> added;
+    QList<Attachment> removed;
+    for (const Attachment& a : mine)
+        if (!m_stored.contains(a))
+            added.append(a);
+    for (const Attachment& a : m_stored)
+        if (!mine.contains(a))
+            removed.append(a);
+    if (!load())
+        return; // reported; the list shows what could be read
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        const Attachment a{item->data(0, NameRole).toString(), item->data(0, PathRole).toString(),
+                           Icon(item->data(0, IconRole).toInt())};
+        if (removed.contains(a))
+            delete m_tree->takeTopLevelItem(i);
+    }
+    QStringList names;
+    for (const Attachment& a : listed())
+        names.append(a.name);
+    for (const Attachment& a : added)
+        if (!names.contains(a.name)) // names stay unique; a name taken meanwhile keeps the stored file
+            append(a);
+    m_ports.messageBox.show(
+        QStringLiteral("Another workstation changed the attachments of this entry after you opened them, "
+                       "so your changes were not saved.\r\nThe list now shows their changes together with "
+                       "yours; press Save to store it."),
+        QStringLiteral("Attachments Changed"), platform::Icon::Exclamation);
 }
 
 void AttachmentsScreen::reject() {

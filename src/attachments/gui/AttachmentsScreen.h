@@ -55,6 +55,8 @@ protected:
 
 private:
     void append(const Attachment& a);
+    // After a save refused because the stored list changed since it was read.
+    void showChangedElsewhere(const QList<Attachment>& mine);
     void open(const QString& path);
 
     store::StoreContext& m_ctx;
