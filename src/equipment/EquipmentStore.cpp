@@ -147,8 +147,10 @@ bool ReadAssociatedEntry(store::StoreContext& ctx, qint64 key, AssociatedEntry& 
                         AssociatedEntry e = entry;
                         e.header = categories::fromStored(host->dcode(text(rs, entries::PDF1)));
                         for (int i = 0; i < 5; ++i)
-                            e.values[static_cast<std::size_t>(i)] = categories::fromStored(
-                                host->dcode(text(rs, entries::Column(entries::PDF2 + i))).trimmed());
+                            e.values[static_cast<std::size_t>(i)] =
+                                categories::fromStored(
+                                    host->dcode(text(rs, entries::Column(entries::PDF2 + i))))
+                                    .trimmed();
                         e.category = host->dcode(text(rs, entries::sCat)).trimmed().toUpper();
                         e.key = key;
                         e.found = true;
@@ -168,7 +170,7 @@ bool ReadAssociatedEntry(store::StoreContext& ctx, qint64 key, AssociatedEntry& 
                 const char* columns[] = {"vkUDF1", "vkUDF2", "vkUDF3", "vkUDF4", "vkNotes"};
                 for (std::size_t i = 0; i < 5; ++i)
                     entry.captions[i] =
-                        categories::fromStored(rs.field(QLatin1String(columns[i])).toString().trimmed()) +
+                        categories::fromStored(rs.field(QLatin1String(columns[i])).toString()).trimmed() +
                         QLatin1Char(':');
                 bool numeric = false;
                 const qint64 index = rs.field(QStringLiteral("vkImg")).toInteger(&numeric);

@@ -197,6 +197,13 @@ private slots:
         QCOMPARE(entry.captions[0], QStringLiteral("Equipment ID:"));
         QCOMPARE(entry.picture, categories::CategoryPicture::Equipment);
         QVERIFY(entry.hasAttachments);
+
+        // A typed euro sign comes back as typed, and the blanks around the value still go.
+        const qint64 euro = addEntry(f, QStringLiteral("Euro panel"), QStringLiteral(" \u20ACblr-3 "), false,
+                                     QStringLiteral("ADMIN"));
+        equipment::AssociatedEntry typed;
+        QVERIFY(equipment::ReadAssociatedEntry(f.state->store, euro, typed));
+        QCOMPARE(typed.values[0], QStringLiteral("\u20ACblr-3"));
     }
 
     void discreetOption_data() {
