@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(m.w().hideBox().text(), QStringLiteral("&Hide information."));
         QCOMPARE(m.list()->font().family(), QStringLiteral("Arial"));
         QCOMPARE(m.list()->font().pointSizeF(), 8.25);
-        QVERIFY(m.list()->isSortingEnabled());
+        const QStringList listed = m.items();
+        QVERIFY(std::is_sorted(listed.cbegin(), listed.cend()));
         QCOMPARE(m.details().field(0)->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(m.details().notes()->font().pointSizeF(), 9.0);
     }
