@@ -9,6 +9,7 @@
 //   vk-bench transfer SITE FROM TO    moves every entry of category FROM to TO; prints the count moved
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 
+#include "BenchList.h"
 #include "BenchPorts.h"
 #include "BenchStartup.h"
 
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
 
     if (command == QStringLiteral("startup"))
         return vkbench::runStartup(argc, argv, site, timer);
+    // The main window's list (BenchList.h).
+    if (command == QStringLiteral("fill") && args.size() <= 3)
+        return vkbench::runFill(argc, argv, site, args.value(2) == QStringLiteral("widget"), timer);
+    if (command == QStringLiteral("filter") && args.size() == 3)
+        return vkbench::runFilter(argc, argv, site, args[2], timer);
 
     QCoreApplication app(argc, argv);
     vkbench::BenchPorts ports;
