@@ -766,6 +766,26 @@ private slots:
         QCOMPARE(m.site.host->decodeCalls.load(), decoded);
     }
 
+    // Each keystroke shows what the whole text matches, whether it adds to the text or takes from it.
+    void filterFollowsEveryKeystroke() {
+        Main m(withCafe);
+        const QStringList typed = {"o", "ow", "own", "owne", "own", "ow"};
+        const QList<QStringList> shown = {{"BANK LOGIN", "BOILER CONTROLLER", "MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"}};
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0 && typed[i].size() < typed[i - 1].size())
+                QTest::keyClick(m.filterBox(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(m.filterBox(), typed[i].back().toLatin1());
+            QCOMPARE(m.filterBox()->text(), typed[i]);
+            QCOMPARE(m.items(), shown[i]);
+        }
+    }
+
     void escapeEmptiesTheFilterBox() {
         Main m(withCafe);
         QTest::keyClicks(m.filterBox(), QStringLiteral("bank"));

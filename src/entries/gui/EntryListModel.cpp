@@ -1,5 +1,7 @@
 #include "entries/gui/EntryListModel.h"
 
+#include <QStringMatcher>
+
 namespace vk::entries {
 
 EntryListModel::EntryListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -29,8 +31,10 @@ void EntryListModel::applyFilter(bool narrowing) {
         return;
     }
     std::vector<int> shown;
+    // One matcher for every row: its table is built once.
+    const QStringMatcher matcher(m_filter, Qt::CaseInsensitive);
     const auto keep = [&](int row) {
-        if (m_all[row].description.contains(m_filter, Qt::CaseInsensitive))
+        if (matcher.indexIn(m_all[row].description) >= 0)
             shown.push_back(row);
     };
     if (narrowing) {
