@@ -743,6 +743,44 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, layout.control(QStringLiteral("Command99")));
     }
 
+    // Typing in the list chooses the next item that starts with the letters typed, as before.
+    void typingInTheListChoosesByFirstLetters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first letter") << "m"
+                                      << "MY OWN SECRET";
+        QTest::newRow("two letters") << "bo"
+                                     << "BOILER CONTROLLER";
+        QTest::newRow("accented") << "caf"
+                                  << "CAFÉ MENU";
+    }
+    void typingInTheListChoosesByFirstLetters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        Main m(withCafe, true);
+        QTest::keyClicks(m.list(), typed);
+        QCOMPARE(m.w().listPanel().currentText(), chosen);
+        QCOMPARE(m.details().header()->text(), chosen);
+    }
+
+    // Arrow keys move the choice; a double click on an item leaves it chosen and opens nothing.
+    void keysAndDoubleClickKeepWorking() {
+        Main m(withCafe, true);
+        QCOMPARE(m.list()->currentRow(), 0);
+        QTest::keyClick(m.list(), Qt::Key_Down);
+        QTest::keyClick(m.list(), Qt::Key_Down);
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("CAFÉ MENU"));
+        QTest::keyClick(m.list(), Qt::Key_End);
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("OWNER'S PIN"));
+        QCOMPARE(m.details().header()->text(), QStringLiteral("OWNER'S PIN"));
+        const QRect second = m.list()->visualRect(m.list()->model()->index(1, 0));
+        QTest::mouseClick(m.list()->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(m.list()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("BOILER CONTROLLER"));
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BOILER CONTROLLER"));
+        QVERIFY(m.site.ports.modal.callbacks.isEmpty());
+    }
+
     // The filter box narrows the listed entries as the user types, from what is already listed.
     void filterBoxNarrowsTheList_data() {
         QTest::addColumn<QString>("typed");
