@@ -1,8 +1,10 @@
 #include "ConsoleKey.h"
 
 #include "platform/Failure.h"
+#include "store/FileModes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -93,15 +95,26 @@ KeyFileContents readKeyFile(const QString& path) {
     if (sodium_init() < 0)
         throw keyFailure(path, QStringLiteral("the cryptographic library could not be initialised"));
     const QByteArray name = QFile::encodeName(path);
-    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw keyFailure(path, systemError(errno));
+    // Neither a link nor anything that could make open() or read() wait (a FIFO, a device): the caller
+    // may hold a database lock meanwhile.
+    FileDescriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw keyFailure(path,
+                             QStringLiteral("it is a symbolic link, and only the key file itself is used"));
+        throw keyFailure(path, systemError(error));
+    }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         throw keyFailure(path, systemError(errno));
+    if (!S_ISREG(st.st_mode))
+        throw keyFailure(path,
+                         QStringLiteral("it is not a regular file (a pipe, a device, a socket or a folder "
+                                        "stands in its place)"));
     KeyFileContents contents;
     contents.identity = FileIdentity::of(st);
-    if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(ConsoleKey::Size))
+    if (st.st_size != static_cast<off_t>(ConsoleKey::Size))
         return contents;
     auto key = std::make_shared<ConsoleKey>();
     if (!readAll(fd.get(), key->data(), ConsoleKey::Size))
@@ -116,14 +129,18 @@ std::shared_ptr<const ConsoleKey> createKeyFile(const QString& path) {
         throw vk::Failure(FailureSource, CannotWrite,
                           QStringLiteral("The cryptographic library could not be initialised"));
     const QByteArray name = QFile::encodeName(path);
+    // The owner's alone, or in a folder shared with its group (where the databases take the group's
+    // bits) readable by the group too, so that every account of the team can open the site. Never
+    // writable but by its owner.
+    const mode_t mode = vk::store::fileModeFor(QFileInfo(path).path()) & 0640;
     // Exclusive creation with the final mode: the key is never readable by others, not even for a moment.
-    FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() < 0)
         throw vk::Failure(
             FailureSource, CannotWrite,
             QStringLiteral("The console key '%1' could not be created: %2").arg(path, systemError(errno)));
     // The umask may only take bits away; make the mode exact all the same.
-    if (::fchmod(fd.get(), 0600) != 0) {
+    if (::fchmod(fd.get(), mode) != 0) {
         const int error = errno;
         ::unlink(name.constData());
         throw vk::Failure(

@@ -1,6 +1,7 @@
 #pragma once
 
-// The console's secret key: 32 random bytes in a file of the site folder, readable by its owner only.
+// The console's secret key: 32 random bytes in a file of the site folder, readable by its owner only, or by
+// the owner and the group of a site folder shared with its group.
 
 #include <QString>
 #include <cstddef>
@@ -53,15 +54,17 @@ struct FileIdentity {
 
 // A key file as it was read: the key, or, when the file holds anything but exactly one key, no key.
 struct KeyFileContents {
-    std::shared_ptr<const ConsoleKey> key; // null: the file is not a regular file of exactly Size bytes
+    std::shared_ptr<const ConsoleKey> key; // null: the file does not hold exactly Size bytes
     FileIdentity identity;
 };
 
-// Reads a key file without judging it; throws vk::Failure (KeyUnavailable) only when the file cannot
-// be opened or read.
+// Reads a key file without judging its contents; throws vk::Failure (KeyUnavailable) when the file cannot
+// be opened or read, and when it is a symbolic link or not a regular file (never waiting on a pipe or a
+// device).
 KeyFileContents readKeyFile(const QString& path);
 
-// Writes a new random key into a new file with mode 0600 and returns it; throws vk::Failure when the
+// Writes a new random key into a new file and returns it: mode 0600, or 0640 in a folder shared with its
+// group (set-group-ID or group-writable, where the databases are 0660); throws vk::Failure when the
 // file exists or cannot be written (a partly written file is removed).
 std::shared_ptr<const ConsoleKey> createKeyFile(const QString& path);
 

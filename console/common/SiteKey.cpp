@@ -37,9 +37,12 @@ vk::Failure unchecked(const QString& keyFile, const QString& site, const QString
                                      .arg(what, keyFile, site));
 }
 
-bool identityOf(const QString& path, FileIdentity* identity) {
+// The key file's identity is its own (lstat): a link put in its place is another file, never the key
+// it points to.
+bool identityOf(const QString& path, FileIdentity* identity, bool followLink = true) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return false;
     *identity = FileIdentity::of(st);
     return true;
@@ -119,7 +122,7 @@ std::shared_ptr<const ConsoleKey> loadSiteKey(vk::store::Engine& engine, const Q
     const QString dbPath = joinPath(siteFolder, vk::store::HostSystemDbFile);
 
     FileIdentity keyNow, dbNow;
-    if (identityOf(keyPath, &keyNow) && identityOf(dbPath, &dbNow)) {
+    if (identityOf(keyPath, &keyNow, false) && identityOf(dbPath, &dbNow)) {
         const std::lock_guard guard(cacheLock());
         const auto it = cache().constFind(siteFolder);
         if (it != cache().constEnd() && it->keyFile == keyNow && it->database == dbNow)

@@ -5,13 +5,20 @@
 #include "SiteKey.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
+#include "store/FileModes.h"
 #include "store/Schema.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuvo {
 
@@ -52,9 +59,18 @@ void requireWindows() {
 
 } // namespace
 
+ZuvoComponent::ZuvoComponent(QString siteFolder) : m_site(std::move(siteFolder)) {
+    try {
+        m_codec = std::make_unique<FieldCodec>(loadSiteKey(engine(), m_site));
+    } catch (const vk::Failure& f) {
+        // Told at the first ecode/dcode: the log and the other calls work without a key.
+        m_keyFailure = f;
+    }
+}
+
 FieldCodec& ZuvoComponent::codec() {
     if (!m_codec)
-        m_codec = std::make_unique<FieldCodec>(loadSiteKey(engine(), m_site));
+        throw m_keyFailure.value_or(failure(KeyUnavailable, QStringLiteral("The site's key was not read")));
     return *m_codec;
 }
 
@@ -74,18 +90,45 @@ QString ZuvoComponent::dcode(const QString& code) {
 
 void ZuvoComponent::writeLog(const QString& line, const QString& account) {
     const QString dir = folder();
-    if (!QDir().mkpath(dir))
-        throw failure(CannotWrite, QStringLiteral("The log folder '%1' could not be created").arg(dir));
+    // A log made again takes the site's sharing, as its databases do, whatever the umask: a site shared
+    // by a group is logged to by every account of the group.
+    // The site folder decides; a component told no site goes by the log's folder.
+    const bool shared = vk::store::fileModeFor(m_site.trimmed().isEmpty() ? dir : m_site) == 0660;
+    const mode_t mode = shared ? 0660 : 0600;
+    if (!QFileInfo::exists(dir)) {
+        if (!QDir().mkpath(dir))
+            throw failure(CannotWrite, QStringLiteral("The log folder '%1' could not be created").arg(dir));
+        if (shared) // the set-group-ID bit comes from the parent folder where it has one
+            QFile::setPermissions(dir, QFile::permissions(dir) | QFileDevice::ReadGroup |
+                                           QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+    }
     const QString who = account.trimmed().isEmpty() ? QStringLiteral("-") : oneLine(account);
     const QByteArray entry =
         (stamp() + QLatin1Char(' ') + who + QLatin1Char(' ') + oneLine(line) + QLatin1Char('\n')).toUtf8();
+    const QString path = vk::store::joinPath(dir, LogFileName);
+    const QByteArray name = QFile::encodeName(path);
+    auto cannot = [&path](int error) {
+        return failure(CannotWrite, QStringLiteral("The log '%1' could not be written: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    };
+    int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        if (::fchmod(fd, mode) != 0) { // the umask may have taken bits away
+            const int error = errno;
+            ::close(fd);
+            throw cannot(error);
+        }
+    } else if (errno == EEXIST) {
+        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0)
+        throw cannot(errno);
     // Appended in one write, so that lines of several processes sharing the log do not interleave.
-    QFile log(vk::store::joinPath(dir, LogFileName));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) ||
-        log.write(entry) != entry.size())
-        throw failure(
-            CannotWrite,
-            QStringLiteral("The log '%1' could not be written: %2").arg(log.fileName(), log.errorString()));
+    const ssize_t written = ::write(fd, entry.constData(), static_cast<size_t>(entry.size()));
+    const int error = errno;
+    ::close(fd);
+    if (written != entry.size())
+        throw cannot(written < 0 ? error : ENOSPC);
 }
 
 void ZuvoComponent::DetUser(const QString& accountName, const QString& email, const QString& title,

@@ -2,22 +2,27 @@
 
 #include "FieldCodec.h"
 #include "automation/Components.h"
+#include "platform/Failure.h"
 
 #include <QDateTime>
 #include <memory>
+#include <optional>
 
 namespace zuvo {
 
 // One instance of the console component, serving one site: the folder of the console's system
-// database, fixed when the instance is made. Creating one is cheap: the site's key is read and checked
-// against the site's check value on the first ecode/dcode, and shared by every instance of the process
-// that serves the same site. Nothing else (the user's settings included) decides which key is used.
+// database, fixed when the instance is made. The site's key is read and checked against the site's check
+// value when the instance is made, before the caller opens any record set (reading a key file while one
+// is open would hold the database's lock for as long as the read takes), and shared by every instance of
+// the process that serves the same site, so making one is cheap. A key that cannot be had fails each
+// ecode/dcode of the instance; the next instance tries again. Nothing else (the user's settings
+// included) decides which key is used.
 //
 // Folders: writeLog writes "zuvo.log" and compinfo/gSupport read "company.ini" in the folder of the last
 // ZuvoPath call; CAlert and RemCreate write to "z_udat.mdb" in the user-database folder they are given.
 class ZuvoComponent final : public vk::automation::HostComponent {
 public:
-    explicit ZuvoComponent(QString siteFolder) : m_site(std::move(siteFolder)) {}
+    explicit ZuvoComponent(QString siteFolder);
 
     void setDTFormat(const QString& picture) override { m_dateFormat = picture; }
     void ZuvoPath(const QString& folder) override { m_folder = folder; }
@@ -46,6 +51,7 @@ private:
 
     const QString m_site;
     std::unique_ptr<FieldCodec> m_codec;
+    std::optional<vk::Failure> m_keyFailure; // why there is no codec
     QString m_dateFormat;
     QString m_folder;
     QDateTime m_curDate;

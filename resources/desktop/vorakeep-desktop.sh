@@ -6,8 +6,8 @@
 #            ${XDG_DATA_HOME:-~/.local/share}/vorakeep/demo-site, made on first use.
 #   account: $VORAKEEP_USER; else ADMIN on that demo site, and the login name on any other site.
 #
-# It returns when the add-in ends. A failure goes to standard error and, where the desktop can show one,
-# to a notification, since a menu entry has no terminal.
+# It returns when the add-in ends. A menu entry has no terminal: a failure goes to standard error and to a
+# message box of the program's own (or, where that cannot be shown, a notification or zenity's box).
 set -u
 
 here=$(dirname "$(readlink -f "$0")")
@@ -17,8 +17,16 @@ demo_site=$data_home/vorakeep/demo-site
 
 fail() {
     printf 'vorakeep-desktop: %s\n' "$1" >&2
-    if command -v notify-send >/dev/null 2>&1; then
-        notify-send --app-name=Vorakeep --icon=vorakeep "Vorakeep could not be opened" "$1" 2>/dev/null
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        if [ -x "$here/vorakeep" ] && "$here/vorakeep" --launch-failed "$1" 2>/dev/null; then
+            :
+        elif command -v zenity >/dev/null 2>&1; then
+            zenity --error --title=Vorakeep --no-markup --text="Vorakeep could not be opened.
+
+$1" 2>/dev/null
+        elif command -v notify-send >/dev/null 2>&1; then
+            notify-send --app-name=Vorakeep --icon=vorakeep "Vorakeep could not be opened" "$1" 2>/dev/null
+        fi
     fi
     exit 1
 }

@@ -105,6 +105,7 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
     auto label = [this](names::Name name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText); // the console's account names as typed, never as markup
         return l;
     };
     setFixedSize(twipsToPixels(ports, WindowWidth, false), twipsToPixels(ports, WindowHeight, true));

@@ -7,6 +7,9 @@
 #include "equipment/gui/AssociatedView.h"
 
 #include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QWidget>
 
 namespace vk::addin {
@@ -14,6 +17,11 @@ namespace vk::addin {
 namespace {
 
 constexpr int BusWatchMs = 1000;
+// A round trip to the bus that takes longer than this counts as unanswered; so many in a row mean the
+// bus is gone. A bus (or this process) that only stalls for a while, for instance while a huge message
+// passes, is not given up on.
+constexpr int BusPingTimeoutMs = 10000;
+constexpr int MissedPingsToGiveUp = 3;
 
 } // namespace
 
@@ -88,8 +96,36 @@ bool AddinProcess::publish(const QDBusConnection& bus, QString* error) {
 }
 
 void AddinProcess::watchBus() {
-    if (!m_bus || m_bus->isConnected())
+    if (!m_bus)
         return;
+    // isConnected() can stay true after the bus has gone: only an answer proves the bus is there. The
+    // round trip is asynchronous, so that the console's calls are served meanwhile.
+    if (!m_bus->isConnected()) {
+        busGone();
+        return;
+    }
+    if (m_pingPending)
+        return;
+    const bool toBus = m_bus->interface() != nullptr; // a peer connection has no bus daemon
+    QDBusMessage ping = QDBusMessage::createMethodCall(
+        toBus ? QStringLiteral("org.freedesktop.DBus") : QString(), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    m_pingPending = true;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(ping, BusPingTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        m_pingPending = false;
+        const QDBusError::ErrorType error = call->isError() ? call->error().type() : QDBusError::NoError;
+        // Only silence counts: an error answer (a bus that does not know Ping) is an answer all the same.
+        const bool unanswered = error == QDBusError::NoReply || error == QDBusError::Timeout ||
+                                error == QDBusError::TimedOut || error == QDBusError::Disconnected;
+        m_missedPings = unanswered ? m_missedPings + 1 : 0;
+        if (m_missedPings >= MissedPingsToGiveUp)
+            busGone();
+    });
+}
+
+void AddinProcess::busGone() {
     // Nobody can reach clsMain any more. A window the user works in keeps the process; its own exit
     // paths end it. Without a display (the offscreen platform) no window is one a user can work in.
     const bool onScreen = QGuiApplication::platformName() != QLatin1String("offscreen");

@@ -64,6 +64,8 @@ private:
     void armStartup();
     void startupTick();
     void watchBus();
+    // The bus is gone (no answer to a round trip, or no connection): quits unless a window is open.
+    void busGone();
 
     automation::ComponentRegistry m_registry;
     store::Engine m_engine;
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<ClsMainObject> m_published;
     std::unique_ptr<QDBusConnection> m_bus;
     QTimer m_busWatch;
+    bool m_pingPending = false; // a round trip to the bus is under way
+    int m_missedPings = 0;      // round trips in a row that got no answer
     std::function<void()> m_startup;
     std::function<void(const QString&)> m_associatedPasswords;
     int m_startupRequests = 0;

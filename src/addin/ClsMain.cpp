@@ -80,6 +80,7 @@ void ClsMain::M_ExecAlert(const QString& strOX) {
 
 void ClsMain::R_PATH(const QVariantList& gPaths) {
     copyHostPaths(m_state.console.paths, gPaths);
+    m_systemFolderFromSite = false;
     m_state.store.components.setHostSite(m_state.console.paths.keySite());
 }
 
@@ -149,8 +150,15 @@ void ClsMain::SetOverride(const QString& strSitePath, const QString& strKey) {
     if (strKey.trimmed().toUpper() != SiteAccessCode)
         return;
     // The folder keeps the letter case it was given: file names on this system are case-sensitive.
-    m_state.console.paths.item[8] = strSitePath.trimmed();
-    m_state.store.components.setHostSite(m_state.console.paths.keySite());
+    automation::HostPaths& paths = m_state.console.paths;
+    paths.item[8] = strSitePath.trimmed();
+    // A console that only set the site (no R_PATH on this bus yet) has named no folder of its own: a
+    // site keeps the console's system database beside its data, so the retry bound is read there.
+    if (paths.hostSystemDbFolder().trimmed().isEmpty() || m_systemFolderFromSite) {
+        paths.item[6] = paths.item[8];
+        m_systemFolderFromSite = true;
+    }
+    m_state.store.components.setHostSite(paths.keySite());
 }
 
 } // namespace vk::addin

@@ -66,6 +66,8 @@ private:
     AddinState& m_state;
     ClsMainHooks m_hooks;
     ProductInfo m_product;
+    // The console's system folder was taken from SetOverride's site, the console having named none.
+    bool m_systemFolderFromSite = false;
 };
 
 } // namespace vk::addin

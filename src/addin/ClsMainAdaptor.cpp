@@ -52,6 +52,37 @@ void ClsMainAdaptor::fail(const QString& text) {
         m_carrier->sendErrorReply(ClsMainErrorName, text);
 }
 
+bool ClsMainAdaptor::fits(const QString& text, qsizetype limit, const char* what) {
+    if (text.size() <= limit)
+        return true;
+    if (m_carrier->calledFromDBus())
+        m_carrier->sendErrorReply(QDBusError::InvalidArgs,
+                                  QStringLiteral("The %1 is %2 characters long; at most %3 are used")
+                                      .arg(QLatin1String(what))
+                                      .arg(text.size())
+                                      .arg(limit));
+    return false;
+}
+
+bool ClsMainAdaptor::fits(const QVariantList& items, const char* what) {
+    if (items.size() > MaxCollectionItems) {
+        if (m_carrier->calledFromDBus())
+            m_carrier->sendErrorReply(QDBusError::InvalidArgs,
+                                      QStringLiteral("The %1 has %2 items; at most %3 are used")
+                                          .arg(QLatin1String(what))
+                                          .arg(items.size())
+                                          .arg(MaxCollectionItems));
+        return false;
+    }
+    for (const QVariant& item : items) {
+        // A wrapped value is measured as the text it carries; a date or a number is short anyway.
+        const QVariant v = unwrapItems({item}).value(0);
+        if (v.metaType() == QMetaType::fromType<QString>() && !fits(v.toString(), MaxPathLength, what))
+            return false;
+    }
+    return true;
+}
+
 QString ClsMainAdaptor::Identify() {
     return m_main.Identify();
 }
@@ -94,14 +125,20 @@ void ClsMainAdaptor::M_Execute() {
 }
 
 void ClsMainAdaptor::M_ExecAlert(const QString& strOX) {
+    if (!fits(strOX, MaxItemLength, "alert's item"))
+        return;
     m_main.M_ExecAlert(strOX);
 }
 
 void ClsMainAdaptor::R_PATH(const QVariantList& gPaths) {
+    if (!fits(gPaths, "collection of paths"))
+        return;
     m_main.R_PATH(unwrapItems(gPaths));
 }
 
 void ClsMainAdaptor::R_USER(const QVariantList& strUinfo) {
+    if (!fits(strUinfo, "collection of user values"))
+        return;
     try {
         m_main.R_USER(unwrapItems(strUinfo));
     } catch (const Failure& f) {
@@ -112,6 +149,8 @@ void ClsMainAdaptor::R_USER(const QVariantList& strUinfo) {
 }
 
 void ClsMainAdaptor::R_FLAG(const QVariantList& strFlag) {
+    if (!fits(strFlag, "collection of flags"))
+        return;
     m_main.R_FLAG(unwrapItems(strFlag));
 }
 
@@ -136,10 +175,14 @@ QString ClsMainAdaptor::Ping() {
 }
 
 uchar ClsMainAdaptor::eqView(const QString& strEqID) {
+    if (!fits(strEqID, MaxItemLength, "equipment ID"))
+        return 0;
     return m_main.eqView(strEqID);
 }
 
 void ClsMainAdaptor::SetOverride(const QString& strSitePath, const QString& strKey) {
+    if (!fits(strSitePath, MaxPathLength, "site path") || !fits(strKey, MaxItemLength, "access code"))
+        return;
     m_main.SetOverride(strSitePath, strKey);
 }
 

@@ -20,6 +20,13 @@ inline const QString ClsMainPath = QStringLiteral("/clsMain");
 inline const QString ClsMainInterface = QStringLiteral("VORASTOR.CLSMAIN");
 inline const QString ClsMainErrorName = QStringLiteral("VORASTOR.CLSMAIN.Error.Failed");
 
+// The longest arguments an operation can use; a longer one is refused with the bus's InvalidArgs error
+// before the operation sees it (a huge text would hold the window thread, and with it every later call).
+// An equipment ID or an alert's entry is a field of an entry (fifty characters, kept as typed in older
+// files); a path is at most PATH_MAX bytes; a collection of the console has at most 17 items.
+inline constexpr qsizetype MaxItemLength = 255;
+inline constexpr qsizetype MaxPathLength = 4096;
+inline constexpr qsizetype MaxCollectionItems = 32;
 // Variants inside variants (a caller may wrap twice) are opened down to the value; everything else
 // stays as received.
 QVariantList unwrapItems(const QVariantList& items);
@@ -58,6 +65,10 @@ public Q_SLOTS:
 
 private:
     void fail(const QString& text);
+    // False, after an InvalidArgs reply naming what, when text is longer than limit.
+    bool fits(const QString& text, qsizetype limit, const char* what);
+    // False, after an InvalidArgs reply, when a collection has too many items or an item is too long.
+    bool fits(const QVariantList& items, const char* what);
 
     ClsMainCarrier* m_carrier;
     addin::ClsMain& m_main;

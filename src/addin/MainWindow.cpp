@@ -59,6 +59,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setFont(font);
+    l->setTextFormat(Qt::PlainText); // account names and dates as typed, never as markup
     return l;
 }
 
@@ -401,6 +402,7 @@ void MainWindow::wireCategoriesAndSearch() {
             role == QStringLiteral("2") || (role == QStringLiteral("1") && m_state.options.CatTrans);
         setup.bypassConfirm = m_state.bypassConfirm;
         setup.jump = [this](const QString& category) { m_browser->chooseFilter(category); };
+        setup.transferred = [this] { refreshAfterSave(m_list->currentText(), m_list->currentKey()); };
         categories::ShowCategoryBreakdown(m_state.store, m_state.ports.modal, setup, this);
     });
 

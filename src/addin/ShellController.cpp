@@ -135,14 +135,22 @@ void ShellController::removeTrayIcon() {
     m_trayVisible = false;
 }
 
+bool ShellController::lockedToTray() const {
+    return m_trayVisible && !m_main.isVisible();
+}
+
+void ShellController::bringBack() {
+    if (m_state.console.user.loginPassword().trimmed().isEmpty())
+        restoreMainWindow();
+    else
+        unlock();
+}
+
 void ShellController::trayMessage(int number) {
     switch (number) {
     case TrayLeftButtonUp:
     case TrayLeftDoubleClick:
-        if (m_state.console.user.loginPassword().trimmed().isEmpty())
-            restoreMainWindow();
-        else
-            unlock();
+        bringBack();
         break;
     case TrayRightButtonUp:
         skip("tray menu: bring the window forward", [&] {

@@ -67,6 +67,8 @@ public:
     Q_DISABLE_COPY_MOVE(ShellController)
 
     bool trayIconVisible() const;
+    // Whether the window is locked away in the notification area (hidden behind its icon).
+    bool lockedToTray() const;
 
     QSystemTrayIcon& trayIcon() { return *m_tray; }
     QMenu& popupMenu() { return *m_popup; }
@@ -83,6 +85,9 @@ public slots:
     void openCalendar();                 // Command26 (VK700)
     void showAbout(const QPixmap& logo); // Picture3
     void removeTrayIcon();
+    // The way back from the notification area, as a click on its icon: the unlock prompt (or, with no
+    // login password, the window at once). Every other way back to a locked window goes through it.
+    void bringBack();
 
 private:
     void restoreMainWindow();

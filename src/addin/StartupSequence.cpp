@@ -151,6 +151,10 @@ void StartupSequence::runSteps() {
 
     step(18);
     unloadWait();
+
+    // The unlock prompt comes after the wait window has gone, so that nothing covers it.
+    if (std::exchange(m_bringBack, false))
+        skip("locked window: unlock prompt", [&] { m_window.shell().bringBack(); });
 }
 
 bool StartupSequence::initializeMainWindow() {
@@ -210,7 +214,13 @@ bool StartupSequence::initializeMainWindow() {
         return false;
 
     step(15);
+    // Opening the add-in again never opens a locked window: one in the notification area comes back only
+    // through the unlock prompt; one locked in place is shown with its unlock page.
+    const bool lockedAway = m_window.shell().lockedToTray();
+    m_bringBack = lockedAway;
     skip("step 15: show the main window", [&] {
+        if (lockedAway)
+            return;
         m_window.show();
         m_window.raise();
         m_window.activateWindow();
@@ -218,6 +228,8 @@ bool StartupSequence::initializeMainWindow() {
 
     step(16);
     skip("step 16: first entry", [&] {
+        if (lockedAway || m_window.lockedInPlace())
+            return;
         auto* list = m_window.listPanel().list();
         if (list->count() < 1)
             return;

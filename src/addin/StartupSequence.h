@@ -70,7 +70,8 @@ private:
     std::unique_ptr<VersionUpdateScreen> m_upgrade;
     QList<QWidget*> m_aside; // hidden for the message box now shown
     bool m_running = false;
-    bool m_again = false; // armed again while running
+    bool m_again = false;     // armed again while running
+    bool m_bringBack = false; // the window was locked away: it comes back through the unlock prompt
 };
 
 } // namespace vk::addin

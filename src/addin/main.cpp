@@ -8,6 +8,7 @@
 #include "store/WipeKeysOnEnd.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <sys/prctl.h>
 
@@ -25,9 +26,22 @@ int main(int argc, char** argv) {
     // The process ends through clsMain.Drop or the windows' own exit paths, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--automation"))) {
+    const QStringList arguments = QCoreApplication::arguments();
+    // The desktop menu's launcher has no terminal: when it cannot open the add-in, the reason is shown
+    // in a message box of the program's own.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--launch-failed")) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorakeep"),
+                        QStringLiteral("Vorakeep could not be opened."), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("launchFailed"));
+        box.setInformativeText(arguments[2]);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return 0;
+    }
+    if (!arguments.contains(QStringLiteral("--automation"))) {
         std::fprintf(stderr, "vorakeep is an add-in of the Zuvo console and is started by it.\n"
-                             "usage: vorakeep --automation\n");
+                             "usage: vorakeep --automation\n"
+                             "       vorakeep --launch-failed TEXT   (shows why the menu entry failed)\n");
         return 2;
     }
 

@@ -2,6 +2,7 @@
 
 #include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
+#include "entries/EntryRecord.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
@@ -25,8 +26,9 @@ constexpr qsizetype TransferBatch = 500;
 // The text of the main window's first filter item, as a name would be compared with it.
 const QString AllCategoriesName = shownName(AllCategories);
 
-// An entry's category, decoded; nothing when the stored code cannot be read (a damaged row), which
-// belongs to no category: one damaged row must not stop every count, transfer or deletion.
+// An entry's category (or another of its values), decoded; nothing when the stored code cannot be read (a
+// damaged row), which belongs to no category: one damaged row must not stop every count, transfer or
+// deletion.
 std::optional<QString> categoryOf(automation::HostComponent& host, const QString& stored) {
     try {
         return host.dcode(stored);
@@ -35,6 +37,18 @@ std::optional<QString> categoryOf(automation::HostComponent& host, const QString
             throw;
         return std::nullopt;
     }
+}
+
+// The keys of every entry whose decoded category, trimmed and upper-cased, is name (already in that form).
+QList<qint64> entriesOf(automation::HostComponent& host, store::Database& db, const QString& name) {
+    QList<qint64> keys;
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select pNum, sCat from PDF"));
+    for (; !rs.eof(); rs.moveNext())
+        if (const auto category = categoryOf(host, rs.field(1).toString());
+            category && shownName(*category) == name)
+            keys.append(rs.field(0).toInteger());
+    rs.close();
+    return keys;
 }
 
 } // namespace
@@ -61,18 +75,28 @@ bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
     return ok;
 }
 
-bool SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions) {
-    return store::attempt(ctx, store::Code::VK224, [&] {
+SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions) {
+    bool found = false;
+    const bool ok = store::attempt(ctx, store::Code::VK224, [&] {
+        found = false;
         store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
-            for (std::size_t i = 0; i < captions.size(); ++i)
-                db.execute(QStringLiteral("Update CatDef set %1 = %2 where vkCat = %3")
-                               .arg(CaptionColumns[i], quoted(toStored(captions[i])), quoted(name)));
+            store::Recordset rs =
+                db.openRecordset(QStringLiteral("Select vkCat from CatDef where vkCat = ") + quoted(name));
+            found = !rs.eof();
+            rs.close();
+            if (found)
+                for (std::size_t i = 0; i < captions.size(); ++i)
+                    db.execute(QStringLiteral("Update CatDef set %1 = %2 where vkCat = %3")
+                                   .arg(CaptionColumns[i], quoted(toStored(captions[i])), quoted(name)));
             tx.commit();
         }
         db.close();
     });
+    if (!ok)
+        return SaveResult::Failed;
+    return found ? SaveResult::Saved : SaveResult::Missing;
 }
 
 bool isPreset(const QString& name) {
@@ -193,13 +217,7 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
         store::Database db = store::openDataDb(ctx);
         {
             store::Transaction tx(db);
-            QList<qint64> keys;
-            store::Recordset rs = db.openRecordset(QStringLiteral("Select pNum, sCat from PDF"));
-            for (; !rs.eof(); rs.moveNext())
-                if (const auto category = categoryOf(*host, rs.field(1).toString());
-                    category && shownName(*category) == fromName)
-                    keys.append(rs.field(0).toInteger());
-            rs.close();
+            const QList<qint64> keys = entriesOf(*host, db, fromName);
             // Many keys to one statement: compiling a statement per entry costs more than the write.
             for (qsizetype at = 0; at < keys.size(); at += TransferBatch) {
                 QStringList some;
@@ -221,6 +239,20 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
     return true;
 }
 
+std::optional<int> CountCategoryEntries(store::StoreContext& ctx, const QString& from) {
+    const QString fromName = shownName(from);
+    int count = 0;
+    const bool ok = store::attempt(ctx, store::Code::VK202, [&] {
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
+        count = static_cast<int>(entriesOf(*host, db, fromName).size());
+        db.close();
+    });
+    if (!ok)
+        return std::nullopt;
+    return count;
+}
+
 std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx) {
     QList<CategoryCount> counts;
     const bool ok = store::attempt(ctx, store::Code::VK201, [&] {
@@ -231,8 +263,19 @@ std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& c
         for (; !cats.eof(); cats.moveNext())
             counts.append({cats.field(0).toString(), 0});
         cats.close();
-        store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat from PDF"));
+        const QString account = ctx.console.user.accountName();
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat, sAvl, dtLB from PDF"));
         for (; !rs.eof(); rs.moveNext()) {
+            // Only what the entry list would show this account: another account's private entries
+            // must not be told, not even by number.
+            const auto availability = categoryOf(*host, rs.field(1).toString());
+            if (!availability)
+                continue;
+            if (!entries::isPublic(*availability)) {
+                const auto owner = categoryOf(*host, rs.field(2).toString());
+                if (!owner || !entries::entryVisible(*availability, *owner, account))
+                    continue;
+            }
             const auto category = categoryOf(*host, rs.field(0).toString());
             for (CategoryCount& c : counts)
                 if (category && c.name == *category) {

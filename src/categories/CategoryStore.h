@@ -25,9 +25,13 @@ using CaptionSet = std::array<QString, 6>;
 bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
                             std::optional<CaptionSet>& definition);
 
+enum class SaveResult { Saved, Missing, Failed };
+
 // Rewrites the six captions of the category (code VK224), each as given (not trimmed) with apostrophes
-// stored as QuoteSubstitute, in one transaction: all six change, or none.
-bool SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions);
+// stored as QuoteSubstitute, in one transaction: all six change, or none. Missing, with nothing written,
+// when the category has no definition any more (another workstation deleted it): the test runs under the
+// write lock of the same transaction. Failed after the last failed attempt, which reported it.
+SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions);
 
 // Whether name is one of the four preset categories, which cannot be deleted.
 bool isPreset(const QString& name);
@@ -73,8 +77,14 @@ AddResult AddCategory(store::StoreContext& ctx, const QString& typed, QString* n
 bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, const QString& to,
                              int* moved = nullptr);
 
+// The number of entries a transfer from the category from would move now: every account's entries whose
+// decoded category (trimmed, upper-cased) equals from (trimmed, upper-cased) (code VK202). Nothing after
+// the last failed attempt, which reported it.
+std::optional<int> CountCategoryEntries(store::StoreContext& ctx, const QString& from);
+
 // The breakdown of entries per category: every category of Cats (as stored, in table order) with the
-// number of entries whose decoded category equals the name exactly, every account's counted.
+// number of entries whose decoded category equals the name exactly, counting only the entries the
+// signed-in account may see (the entry list's rule: public ones and its own private ones).
 struct CategoryCount {
     QString name;
     int count = 0;

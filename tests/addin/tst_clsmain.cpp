@@ -260,6 +260,23 @@ private slots:
         QCOMPARE(p.registry.hostSite(), QStringLiteral("/srv/West"));
     }
 
+    // A console that only named the site has named no system folder: the site's stands in, until the
+    // console names its own.
+    void systemFolderFollowsTheSiteUntilTheConsoleNamesOne() {
+        BareProcess p;
+        ClsMain cls(p.state);
+        const QString code = QStringLiteral("$583917");
+        cls.SetOverride(QStringLiteral(" /srv/North "), code);
+        QCOMPARE(p.state.console.paths.hostSystemDbFolder(), QStringLiteral("/srv/North"));
+        cls.SetOverride(QStringLiteral("/srv/South"), code);
+        QCOMPARE(p.state.console.paths.hostSystemDbFolder(), QStringLiteral("/srv/South"));
+        cls.R_PATH(texts(8, QStringLiteral("/srv/p")));
+        QCOMPARE(p.state.console.paths.hostSystemDbFolder(), QStringLiteral("/srv/p6"));
+        cls.SetOverride(QStringLiteral("/srv/East"), code);
+        QCOMPARE(p.state.console.paths.hostSystemDbFolder(), QStringLiteral("/srv/p6"));
+        QCOMPARE(p.state.console.paths.sitePath(), QStringLiteral("/srv/East"));
+    }
+
     void eqView_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("hookThrows");

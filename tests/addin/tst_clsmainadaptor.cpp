@@ -196,6 +196,57 @@ private slots:
         QCOMPARE(m_served->state.console.user.item[16], QString());
     }
 
+    // An argument longer than the operation can use is refused with InvalidArgs before clsMain sees it;
+    // one at the limit is served, and the add-in goes on answering.
+    void overlongArgumentsAreRefused_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<bool>("refused");
+        const QString megabyte(1 << 20, QLatin1Char('X'));
+        const QString atLimit(MaxItemLength, QLatin1Char('X'));
+        QVariantList longPaths(8, QStringLiteral("/srv"));
+        longPaths[7] = QString(MaxPathLength + 1, QLatin1Char('p'));
+        QVariantList manyItems(100000, QStringLiteral("u"));
+        QVariantList longWrapped(17, QStringLiteral("u"));
+        longWrapped[4] = wrapped(megabyte);
+        QTest::newRow("equipment ID") << "eqView" << QVariantList{megabyte} << true;
+        QTest::newRow("equipment ID at the limit") << "eqView" << QVariantList{atLimit} << false;
+        QTest::newRow("alert's item") << "M_ExecAlert" << QVariantList{megabyte} << true;
+        QTest::newRow("alert's item one too long")
+            << "M_ExecAlert" << QVariantList{atLimit + QLatin1Char('X')} << true;
+        QTest::newRow("site path") << "SetOverride" << QVariantList{megabyte, QStringLiteral("$583917")}
+                                   << true;
+        QTest::newRow("access code") << "SetOverride" << QVariantList{QStringLiteral("/srv"), megabyte}
+                                     << true;
+        QTest::newRow("a path of the collection")
+            << "R_PATH" << QVariantList{QVariant::fromValue(longPaths)} << true;
+        QTest::newRow("a collection of too many items")
+            << "R_USER" << QVariantList{QVariant::fromValue(manyItems)} << true;
+        QTest::newRow("a wrapped value")
+            << "R_FLAG" << QVariantList{QVariant::fromValue(longWrapped)} << true;
+    }
+    void overlongArgumentsAreRefused() {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(bool, refused);
+        const automation::HostContext before = m_served->state.console;
+        const QDBusMessage reply = call(method, args);
+        if (refused) {
+            QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+            QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+            QVERIFY(m_served->calls.isEmpty());
+            QVERIFY(m_served->state.pendingItem.isEmpty());
+            QVERIFY(m_served->state.console.paths.item == before.paths.item);
+            QVERIFY(m_served->state.console.user.item == before.user.item);
+            QVERIFY(m_served->state.console.flags.text == before.flags.text);
+        } else {
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(m_served->calls.size(), 1);
+        }
+        QCOMPARE(call(QStringLiteral("Identify")).arguments().value(0).toString(),
+                 QStringLiteral("&4Z1Vorakeep"));
+    }
+
     void dropAnswersAndEnds() {
         const QDBusMessage reply = call(QStringLiteral("Drop"));
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);

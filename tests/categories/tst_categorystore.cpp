@@ -13,6 +13,7 @@ using namespace vk;
 using categories::AddResult;
 using categories::CategoryCount;
 using categories::DeleteResult;
+using categories::SaveResult;
 
 namespace {
 
@@ -147,6 +148,8 @@ private slots:
     void transferStoresTheCodeAsGiven();
     void transferAllOrNothing_data();
     void transferAllOrNothing();
+    void captionsOfADeletedCategoryAreNotSaved();
+    void breakdownCounts_data();
     void breakdownCounts();
     void topFive_data();
     void topFive();
@@ -159,7 +162,8 @@ void TestCategoryStore::captionsSavedAndReadBack() {
     const categories::CaptionSet typed{
         QStringLiteral("Owner's PIN"), QStringLiteral(" Card "), QString(),
         QStringLiteral("Expiry"),      QStringLiteral("CVV"),    QStringLiteral("Notes")};
-    QVERIFY(categories::SaveCategoryDefinition(f.state->store, QStringLiteral("CREDIT CARD"), typed));
+    QCOMPARE(categories::SaveCategoryDefinition(f.state->store, QStringLiteral("CREDIT CARD"), typed),
+             SaveResult::Saved);
     // Stored with the substitute, blanks kept; read back with the apostrophe.
     QCOMPARE(column(f, QStringLiteral("Select vkDesc from CatDef where vkCat = 'CREDIT CARD'")),
              QStringList{QString::fromUtf8("Owner\u20ACs PIN")});
@@ -193,7 +197,8 @@ void TestCategoryStore::captionSaveAllOrNothing() {
     const categories::CaptionSet typed{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                                        QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
     StatementFault{QStringLiteral("Update CatDef set vkUDF2"), true}.install(f.engine);
-    QCOMPARE(categories::SaveCategoryDefinition(f.state->store, QStringLiteral("HOME"), typed), saved);
+    QCOMPARE(categories::SaveCategoryDefinition(f.state->store, QStringLiteral("HOME"), typed),
+             saved ? SaveResult::Saved : SaveResult::Failed);
     f.failNth(0);
     std::optional<categories::CaptionSet> after;
     QVERIFY(categories::ReadCategoryDefinition(f.state->store, QStringLiteral("HOME"), after));
@@ -353,6 +358,11 @@ void TestCategoryStore::transferMovesEveryAccountsEntries() {
     addEntry(f, QStringLiteral("stays"), QStringLiteral("HOME"));
     const QStringList before = categoriesOfEntries(f);
 
+    // The count the question names is what the transfer moves: every account's entries.
+    QCOMPARE(categories::CountCategoryEntries(f.state->store, QStringLiteral(" web site")),
+             std::optional<int>(4));
+    QCOMPARE(categories::CountCategoryEntries(f.state->store, QStringLiteral("TRAVEL")),
+             std::optional<int>(0));
     int moved = -1;
     QVERIFY(categories::TransferCategoryEntries(f.state->store, QStringLiteral("WEB SITE"),
                                                 QStringLiteral(" travel "), &moved));
@@ -437,19 +447,51 @@ void TestCategoryStore::transferAllOrNothing() {
         QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("VK202 : Transfer Failed"));
 }
 
+void TestCategoryStore::captionsOfADeletedCategoryAreNotSaved() {
+    test::SiteFixture f;
+    QCOMPARE(categories::AddCategory(f.state->store, QStringLiteral("GARDEN")), AddResult::Created);
+    std::optional<categories::CaptionSet> read;
+    QVERIFY(categories::ReadCategoryDefinition(f.state->store, QStringLiteral("GARDEN"), read) && read);
+    // Another workstation deletes the category while this one edits its captions.
+    QCOMPARE(categories::DeleteCategory(f.state->store, QStringLiteral("GARDEN")), DeleteResult::Deleted);
+    const categories::CaptionSet typed{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                       QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F")};
+    QCOMPARE(categories::SaveCategoryDefinition(f.state->store, QStringLiteral("GARDEN"), typed),
+             SaveResult::Missing);
+    QVERIFY(column(f, QStringLiteral("Select vkCat from CatDef where vkCat = 'GARDEN'")).isEmpty());
+    QVERIFY(column(f, QStringLiteral("Select CatName from Cats where CatName = 'GARDEN'")).isEmpty());
+    QVERIFY(f.ports.messageBox.shown.isEmpty());
+}
+
+void TestCategoryStore::breakdownCounts_data() {
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<int>("home");
+    QTest::addColumn<int>("webSite");
+    // Public entries count for everyone, private ones only for their owner.
+    QTest::newRow("jsmith") << "jsmith" << 1 << 2;
+    QTest::newRow("ADMIN") << "ADMIN" << 2 << 1;
+    QTest::newRow("viewer, who owns none") << "viewer" << 1 << 1;
+    QTest::newRow("letter case of the owner counts") << "admin" << 1 << 1;
+}
+
 void TestCategoryStore::breakdownCounts() {
+    QFETCH(QString, account);
+    QFETCH(int, home);
+    QFETCH(int, webSite);
     test::SiteFixture f;
     addEntry(f, QStringLiteral("a"), QStringLiteral("HOME"));
     addEntry(f, QStringLiteral("b"), QStringLiteral("HOME"), true, QStringLiteral("ADMIN"));
     addEntry(f, QStringLiteral("c"), QStringLiteral("WEB SITE"));
+    addEntry(f, QStringLiteral("f"), QStringLiteral("WEB SITE"), true, QStringLiteral("jsmith"));
     setStoredCategory(f, addEntry(f, QStringLiteral("d"), QStringLiteral("HOME")), QStringLiteral("home"));
     setStoredCategory(f, addEntry(f, QStringLiteral("e"), QStringLiteral("HOME")), QStringLiteral("NOWHERE"));
+    f.state->console.user.item[2] = account;
     const auto counts = categories::ReadCategoryBreakdown(f.state->store);
     QVERIFY(counts);
     QList<CategoryCount> expected;
     for (const QString& name : column(f, QStringLiteral("Select CatName from Cats")))
-        expected.append({name, name == QStringLiteral("HOME")       ? 2
-                               : name == QStringLiteral("WEB SITE") ? 1
+        expected.append({name, name == QStringLiteral("HOME")       ? home
+                               : name == QStringLiteral("WEB SITE") ? webSite
                                                                     : 0});
     QCOMPARE(*counts, expected);
 

@@ -10,10 +10,15 @@
 #include "store/Schema.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vk::automation::HostComponent;
 using vk::store::joinPath;
@@ -294,7 +299,76 @@ private slots:
         overwrite(keyFile, key);
         QFile::remove(dbFile);
         overwrite(dbFile, database);
-        QCOMPARE(component->dcode(code), QStringLiteral("Steam!Valve42"));
+        // The component made while the key was damaged read it then and keeps failing; the next one
+        // reads the key again.
+        QCOMPARE(failureOf([&] { component->dcode(code); }), failure);
+        QCOMPARE(host()->dcode(code), QStringLiteral("Steam!Valve42"));
+    }
+
+    // Something other than a file at the key's name is refused with a clear message, at once: nothing
+    // waits on a pipe or a device, and a link is not followed (not even to the site's own key).
+    void keyFileThatIsNotAFile_data() {
+        QTest::addColumn<QString>("standIn");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a pipe held open by a writer") << "pipe with writer"
+                                                      << "not a regular file";
+        QTest::newRow("a pipe nobody writes to") << "pipe"
+                                                 << "not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "not a regular file";
+        QTest::newRow("a link to the site's own key") << "link"
+                                                      << "symbolic link";
+    }
+    void keyFileThatIsNotAFile() {
+        QFETCH(QString, standIn);
+        QFETCH(QString, message);
+        const QString folder =
+            newSite(QStringLiteral("standin-") + standIn.replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QString keyFile = joinPath(folder, zuvo::KeyFileName);
+        const QString real = keyFile + QStringLiteral(".real");
+        m_registry.setHostSite(folder);
+        const QString code = host()->ecode(QStringLiteral("Steam!Valve42")); // the good key, loaded once
+        QVERIFY(QFile::rename(keyFile, real));
+        const QByteArray name = QFile::encodeName(keyFile);
+        int writer = -1;
+        if (standIn.startsWith(QLatin1String("pipe"))) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            if (standIn.endsWith(QLatin1String("writer")))
+                writer = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        } else if (standIn == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(keyFile));
+        } else {
+            QVERIFY(QFile::link(real, keyFile));
+        }
+
+        auto component = host();
+        QString text;
+        QCOMPARE(failureOf([&] { component->ecode(QStringLiteral("x")); }, &text), int(zuvo::KeyUnavailable));
+        QVERIFY2(text.contains(message) && text.contains(keyFile), qPrintable(text));
+        QCOMPARE(failureOf([&] { host()->dcode(code); }), int(zuvo::KeyUnavailable));
+        if (writer >= 0)
+            ::close(writer);
+
+        if (standIn == QLatin1String("folder"))
+            QVERIFY(QDir().rmdir(keyFile));
+        else
+            QVERIFY(QFile::remove(keyFile));
+        QVERIFY(QFile::rename(real, keyFile));
+        QCOMPARE(host()->dcode(code), QStringLiteral("Steam!Valve42"));
+    }
+
+    // A component reads the key when it is made, before its caller opens a record set: what becomes of
+    // the key file afterwards does not reach the values it encodes and decodes.
+    void theKeyIsReadWhenTheComponentIsMade() {
+        const QString folder = newSite(QStringLiteral("read-early"));
+        const QString keyFile = joinPath(folder, zuvo::KeyFileName);
+        m_registry.setHostSite(folder);
+        auto component = host();
+        const QByteArray key = contents(keyFile);
+        QVERIFY(QFile::remove(keyFile));
+        QCOMPARE(component->dcode(component->ecode(QStringLiteral("Blue-Heron-88"))),
+                 QStringLiteral("Blue-Heron-88"));
+        overwrite(keyFile, key);
     }
 
     // The check value tells keys apart without giving the key away.
@@ -311,6 +385,40 @@ private slots:
         QCOMPARE(stored.value, check);
         const QString other = newSite(QStringLiteral("check-other"));
         QVERIFY(zuvo::readKeyCheck(m_engine, other).value != check);
+    }
+
+    // In a folder shared with its group the key is readable by the group, as the databases beside it
+    // are read- and writable by it, so that every account of the team can open the site; never writable
+    // but by its owner, and never readable by others.
+    void keyFileFollowsTheFolderSharing_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("keyMode");
+        QTest::newRow("private folder") << 0700 << 0002 << 0600;
+        QTest::newRow("group-writable folder") << 0770 << 0077 << 0640;
+        QTest::newRow("set-group-ID folder") << 02750 << 0077 << 0640;
+        QTest::newRow("open to all") << 0777 << 0000 << 0640;
+    }
+    void keyFileFollowsTheFolderSharing() {
+        QFETCH(int, folderMode);
+        QFETCH(int, umask);
+        QFETCH(int, keyMode);
+        const QString folder = m_dir.filePath(QStringLiteral("shared-%1").arg(folderMode, 0, 8));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+        const mode_t before = ::umask(mode_t(umask));
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        vk::store::createHostSystemDb(m_engine, folder);
+        zuvo::createSiteKey(m_engine, folder);
+        auto modeOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(joinPath(folder, zuvo::KeyFileName)), keyMode);
+        // The key takes the group's read bit exactly where the databases take the group's bits.
+        QCOMPARE(modeOf(joinPath(folder, vk::store::HostSystemDbFile)) & 0060, (keyMode & 0040) ? 0060 : 0);
+        m_registry.setHostSite(folder);
+        QCOMPARE(host()->dcode(host()->ecode(QStringLiteral("team"))), QStringLiteral("team"));
     }
 
     void keyFileIsPrivateAndNeverOverwritten() {

@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <sys/stat.h>
 
 using vk::automation::HostComponent;
 
@@ -121,6 +124,48 @@ private slots:
         QCOMPARE(lines.at(0).mid(20), QStringLiteral("jsmith ERROR: VK212 : Update Failed (Vorakeep)"));
         QCOMPARE(lines.at(1).mid(20), QStringLiteral("ADMIN Performed XFer: HOME to WEB SITE"));
         QCOMPARE(lines.at(2).mid(20), QStringLiteral("- Repaired Databases. (Vorakeep)"));
+    }
+
+    // A log the component makes (again) is shared as its site is, whatever the umask says: the group's
+    // where the site folder is shared with its group, the owner's alone otherwise.
+    void logTakesTheSitesMode_data() {
+        QTest::addColumn<int>("siteMode");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("logMode");
+        QTest::newRow("group-writable site, strict umask") << 0770 << 0077 << 0660;
+        QTest::newRow("set-group-ID site, strict umask") << 02750 << 0077 << 0660;
+        QTest::newRow("private site, loose umask") << 0700 << 0002 << 0600;
+    }
+    void logTakesTheSitesMode() {
+        QFETCH(int, siteMode);
+        QFETCH(int, umask);
+        QFETCH(int, logMode);
+        const QString site =
+            m_dir.filePath(QStringLiteral("mode-%1-%2").arg(siteMode, 0, 8).arg(umask, 0, 8));
+        QVERIFY(QDir().mkpath(site));
+        QCOMPARE(::chmod(QFile::encodeName(site).constData(), mode_t(siteMode)), 0);
+        const QString logFolder = vk::store::joinPath(site, zuvo::LogFolderName);
+        const mode_t before = ::umask(mode_t(umask));
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        vk::automation::ComponentRegistry registry;
+        registry.setHostSite(site);
+        auto component = registry.createHost();
+        component->ZuvoPath(logFolder);
+        component->writeLog(QStringLiteral("made"), QStringLiteral("jsmith"));
+        struct stat st {};
+        QCOMPARE(
+            ::stat(QFile::encodeName(vk::store::joinPath(logFolder, zuvo::LogFileName)).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), logMode);
+        // Removed and made again by the next line: the same mode.
+        QVERIFY(QFile::remove(vk::store::joinPath(logFolder, zuvo::LogFileName)));
+        component->writeLog(QStringLiteral("again"), QStringLiteral("jsmith"));
+        QCOMPARE(
+            ::stat(QFile::encodeName(vk::store::joinPath(logFolder, zuvo::LogFileName)).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), logMode);
+        if (logMode == 0660) { // the folder it made lets the group in
+            QCOMPARE(::stat(QFile::encodeName(logFolder).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0070), 0070);
+        }
     }
 
     void logNeedsAFolder() {

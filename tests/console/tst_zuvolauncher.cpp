@@ -155,16 +155,19 @@ private slots:
     }
 
     // The files of a site are for their owner, or for the owner and the group of a folder shared with
-    // its group; the key is for its owner whatever the folder.
+    // its group; the key is written by its owner only, and read by the group where the databases are the
+    // group's too.
     void siteFileModes_data() {
         QTest::addColumn<int>("folderMode"); // 0: a folder zuvo makes
         QTest::addColumn<int>("fileMode");
-        QTest::newRow("new folder") << 0 << 0600;
-        QTest::newRow("group-shared folder") << 02770 << 0660;
+        QTest::addColumn<int>("keyMode");
+        QTest::newRow("new folder") << 0 << 0600 << 0600;
+        QTest::newRow("group-shared folder") << 02770 << 0660 << 0640;
     }
     void siteFileModes() {
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
+        QFETCH(int, keyMode);
         const QString folder = m_dir.filePath(QStringLiteral("modes-%1").arg(folderMode, 0, 8));
         if (folderMode) {
             QVERIFY(QDir().mkpath(folder));
@@ -182,7 +185,7 @@ private slots:
               zuvo::CompanyFileName, zuvo::LogFolderName + QStringLiteral("/") + zuvo::LogFileName})
             QVERIFY2(modeOf(name) == fileMode,
                      qPrintable(QStringLiteral("%1: %2").arg(name).arg(modeOf(name), 0, 8)));
-        QCOMPARE(modeOf(zuvo::KeyFileName), 0600);
+        QCOMPARE(modeOf(zuvo::KeyFileName), keyMode);
     }
 
     void refusesAnExistingSite() {

@@ -51,9 +51,11 @@ public:
         }
         return QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
     }
+    qint64 pid() const { return m_daemon.processId(); }
     void stop() {
         if (m_daemon.state() == QProcess::NotRunning)
             return;
+        ::kill(pid_t(m_daemon.processId()), SIGCONT); // a bus a test froze ends as any other
         m_daemon.terminate();
         if (!m_daemon.waitForFinished(10000))
             m_daemon.kill();
@@ -66,6 +68,16 @@ private:
 
 bool processExists(uint pid) {
     return pid != 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Whether the process has ended, also when its parent (a frozen bus that started it) has not reaped it.
+bool processEnded(uint pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 } // namespace
@@ -196,6 +208,23 @@ private slots:
                  qPrintable(QString::fromLocal8Bit(launcher.readAllStandardError())));
     }
 
+    // One huge argument is refused with InvalidArgs, and the add-in goes on answering the next calls.
+    void aHugeArgumentIsRefused_data() {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("eqView") << "eqView";
+        QTest::newRow("M_ExecAlert") << "M_ExecAlert";
+    }
+    void aHugeArgumentIsRefused() {
+        QFETCH(QString, method);
+        const QString huge(64 << 20, QLatin1Char('X'));
+        const QDBusMessage reply = call(method, {huge});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QCOMPARE(text(QStringLiteral("Identify")), QStringLiteral("&4Z1Vorakeep"));
+        QCOMPARE(text(QStringLiteral("Ping")).left(10), QStringLiteral("Vorakeep v"));
+        QCOMPARE(bus().interface()->servicePid(Service).value(), m_addinPid);
+    }
+
     void dropEndsTheAddin() {
         QDBusServiceWatcher watcher(Service, bus(), QDBusServiceWatcher::WatchForUnregistration);
         QSignalSpy gone(&watcher, &QDBusServiceWatcher::serviceUnregistered);
@@ -205,6 +234,36 @@ private slots:
         QVERIFY(!bus().interface()->isServiceRegistered(Service));
         QTRY_VERIFY_WITH_TIMEOUT(!processExists(m_addinPid), 30000);
         m_addinPid = 0;
+    }
+
+    // A bus that no longer answers (frozen: its socket stays open, so the connection still looks
+    // connected) is found out by a round trip; an add-in without windows then ends.
+    void theAddinEndsWhenItsBusStopsAnswering() {
+        PrivateBus other;
+        QString error;
+        const QString address = other.start(&error);
+        QVERIFY2(!address.isEmpty(), qPrintable(error));
+        const QString name = QStringLiteral("e2e-frozen-session");
+        uint pid = 0;
+        {
+            QDBusConnection c = QDBusConnection::connectToBus(address, name);
+            QVERIFY(c.isConnected());
+            const QDBusMessage reply =
+                c.call(QDBusMessage::createMethodCall(Service, QStringLiteral("/clsMain"), Service,
+                                                      QStringLiteral("Identify")),
+                       QDBus::Block, 60000);
+            QCOMPARE(reply.arguments().value(0).toString(), QStringLiteral("&4Z1Vorakeep"));
+            pid = c.interface()->servicePid(Service).value();
+        }
+        QDBusConnection::disconnectFromBus(name);
+        QVERIFY(processExists(pid));
+        const auto reap = qScopeGuard([pid] {
+            if (processExists(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        });
+        QCOMPARE(::kill(pid_t(other.pid()), SIGSTOP), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 150000);
+        other.stop();
     }
 
     // When the session bus ends (the user's session, or the console's private bus) nobody can reach

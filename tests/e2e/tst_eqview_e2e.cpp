@@ -48,6 +48,20 @@ class EqViewE2E : public QObject {
 
     QDBusConnection bus() const { return QDBusConnection(BusName); }
 
+    // The titles of the windows on the display, as xwininfo lists them; empty without xwininfo.
+    QString windowTitles() const {
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (xwininfo.isEmpty())
+            return {};
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_displayName);
+        p.setProcessEnvironment(env);
+        p.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
     // Runs zuvo with ARGS on the private bus; its standard output, or nothing when it did not return.
     std::optional<QString> zuvo(const QStringList& args) {
         QProcess p;
@@ -114,6 +128,22 @@ private slots:
             ::kill(pid_t(m_addinPid), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!processExists(m_addinPid), 10000);
         stop(m_display);
+    }
+
+    // A fresh add-in told only the site (no R_PATH yet) opens the view on that site's files: no
+    // retrieval error about a system database at the root of the file system.
+    void eqViewAfterOnlyTheSiteOverride() {
+        if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+            QSKIP("xwininfo is needed to see the windows");
+        QCOMPARE(
+            zuvo({QStringLiteral("call"), QStringLiteral("SetOverride"), m_site, QStringLiteral("$583917")}),
+            std::optional<QString>(QString()));
+        m_addinPid = bus().interface()->servicePid(Service).value();
+        QCOMPARE(zuvo({QStringLiteral("call"), QStringLiteral("eqView"), QStringLiteral("blr-3")}),
+                 std::optional<QString>(QStringLiteral("1\n")));
+        QTRY_VERIFY2_WITH_TIMEOUT(windowTitles().contains(QStringLiteral("\"Associated Passwords\"")),
+                                  qPrintable(windowTitles()), 15000);
+        QVERIFY2(!windowTitles().contains(QStringLiteral("Retrieval Error")), qPrintable(windowTitles()));
     }
 
     void eqViewOpensTheViewAndReturns() {

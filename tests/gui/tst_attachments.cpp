@@ -6,6 +6,7 @@
 #include "attachments/gui/AttachmentNameScreen.h"
 #include "attachments/gui/AttachmentsScreen.h"
 #include "entries/MainWindowNames.h"
+#include "entries/gui/Pictures.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -212,21 +213,78 @@ private slots:
         QVERIFY(w.stored(QStringLiteral("BOILER CONTROLLER")).isEmpty());
     }
 
-    void closingWithoutSavingChangesNothing() {
+    // Closing with changes the account may save asks first: No drops them, Cancel keeps the screen,
+    // Yes saves. Without changes, or without the right to save, the screen closes unasked.
+    void closingAsksBeforeDroppingChanges_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("savedChange");
+        QTest::newRow("no drops the changes")
+            << "2" << true << QList<Answer>{Answer::No} << true << true << false;
+        QTest::newRow("cancel keeps the screen open")
+            << "2" << true << QList<Answer>{Answer::Cancel} << true << false << false;
+        QTest::newRow("the default keeps the screen open")
+            << "2" << true << QList<Answer>{} << true << false << false;
+        QTest::newRow("yes saves") << "2" << true << QList<Answer>{Answer::Yes} << true << true << true;
+        QTest::newRow("nothing changed") << "2" << false << QList<Answer>{} << false << true << false;
+        QTest::newRow("an account that may not save")
+            << "0" << true << QList<Answer>{} << false << true << false;
+    }
+    void closingAsksBeforeDroppingChanges() {
+        QFETCH(QString, role);
+        QFETCH(bool, change);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        QFETCH(bool, savedChange);
         Main w([](test::GuiSite& s) { s.addAttachment(1); });
+        w.site.st().console.user.item[14] = role;
         w.select(QStringLiteral("BANK LOGIN"));
         const QList<Attachment> before = w.stored(QStringLiteral("BANK LOGIN"));
         QCOMPARE(before.size(), 1);
         w.site.ports.files.answers = {QStringLiteral("/tmp/b.txt")};
         w.modal().callbacks = {naming(QStringLiteral("b"))};
+        QList<Attachment> shown;
         w.openAttachments([&](AttachmentsScreen& s) {
-            click(s, QStringLiteral("Command5"));
-            auto* tree = test::child<QTreeWidget>(s, QStringLiteral("TreeView1"));
-            tree->setCurrentItem(tree->topLevelItem(0));
-            click(s, QStringLiteral("Command3"));
-            click(s, QStringLiteral("Command25"));
+            if (change && role != QLatin1String("0")) {
+                click(s, QStringLiteral("Command5"));
+                auto* tree = test::child<QTreeWidget>(s, QStringLiteral("TreeView1"));
+                tree->setCurrentItem(tree->topLevelItem(0));
+                click(s, QStringLiteral("Command3"));
+            }
+            // An account without Add and Delete gets a change by hand.
+            if (change && role == QLatin1String("0"))
+                s.tree()->clear();
+            shown = s.listed();
+            w.box().answers = answers;
+            QTest::mouseClick(test::child<QPushButton>(s, QStringLiteral("Command25")), Qt::LeftButton);
+            QCOMPARE(s.isVisible(), !closed);
+            if (!closed) {
+                // The window's own close button asks the same question.
+                w.box().answers = {Answer::No};
+                s.close();
+                QVERIFY(!s.isVisible());
+            }
         });
-        QCOMPARE(w.stored(QStringLiteral("BANK LOGIN")), before);
+        QCOMPARE(w.box().shown.isEmpty(), !asked);
+        if (asked) {
+            QCOMPARE(w.box().shown[0].buttons, platform::Buttons::YesNoCancel);
+            QCOMPARE(w.box().shown[0].title, QStringLiteral("Unsaved Attachments"));
+        }
+        QCOMPARE(w.stored(QStringLiteral("BANK LOGIN")), savedChange ? shown : before);
+    }
+
+    void saveHasAPictureOfItsOwn() {
+        test::GuiSite site;
+        AttachmentsScreen screen(site.st().store, site.st().ports, 1);
+        const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
+        const QImage save = drawn(test::child<QPushButton>(screen, QStringLiteral("Command26"))->icon());
+        QVERIFY(!pictures::picture(QStringLiteral("save"), QSize(24, 24)).isNull());
+        QCOMPARE(save, drawn(pictures::icon(QStringLiteral("save"))));
+        QVERIFY(save != drawn(pictures::icon(QStringLiteral("add"))));
     }
 
     void buttonsFollowTheRoleAndOptions_data() {

@@ -1,10 +1,12 @@
 #include "GuiSite.h"
 #include "addin/MainWindow.h"
+#include "categories/CategoryStore.h"
 #include "categories/gui/CategoryChart.h"
 #include "categories/gui/CategoryEditor.h"
 #include "categories/gui/CategoryTransfer.h"
 #include "categories/gui/NewCategory.h"
 #include "entries/MainWindowNames.h"
+#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
@@ -241,6 +243,69 @@ private slots:
         QCOMPARE(stillOpen, titles != QStringList{"Success"});
     }
 
+    // A name counts characters: an emoji is one, and a paste over the limit is cut between two of them
+    // with a word in the box's tooltip.
+    void newCategoryNameCountsCharacters_data() {
+        const QString grin = QStringLiteral("\U0001F600");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("a letter and 25 emoji fit")
+            << QString("a" + grin.repeated(25)) << QString("a" + grin.repeated(25));
+        QTest::newRow("60 emoji cut to 50") << grin.repeated(60) << grin.repeated(50);
+    }
+    void newCategoryNameCountsCharacters() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        Main w;
+        QString inBox;
+        QString notice;
+        w.run(m::Command10, {[&](QDialog& d) { click(as<EntryEditor>(d), e::Command6); },
+                             [&](QDialog& d) { click(d, ce::Command10); },
+                             [&](QDialog& d) {
+                                 auto& add = as<categories::NewCategory>(d);
+                                 QApplication::clipboard()->setText(pasted);
+                                 QTest::keyClick(add.nameBox(), Qt::Key_V, Qt::ControlModifier);
+                                 inBox = add.nameBox()->text();
+                                 if (auto* limit = add.nameBox()->findChild<entries::CharacterLimit*>())
+                                     notice = limit->notice();
+                                 click(add, ca::Command21);
+                             }});
+        QCOMPARE(inBox, kept);
+        QCOMPARE(notice.isEmpty(), kept == pasted);
+        QCOMPARE(w.titles(), QStringList{"Success"});
+        QVERIFY2(w.filterItems().contains(kept.toUpper()),
+                 qPrintable(w.filterItems().join(QLatin1Char(','))));
+    }
+
+    // Another workstation deleted the category while its captions were edited: nothing is stored, and
+    // the editor says so instead of reporting success.
+    void captionsOfACategoryDeletedMeanwhile() {
+        Main w([](test::GuiSite& s) { categories::AddCategory(s.st().store, QStringLiteral("GARDEN")); });
+        bool editing = true;
+        QStringList editorItems;
+        w.run(m::Command10,
+              {[&](QDialog& d) { click(as<EntryEditor>(d), e::Command6); },
+               [&](QDialog& d) {
+                   auto& editor = as<CategoryEditor>(d);
+                   editor.select(QStringLiteral("GARDEN"));
+                   click(editor, ce::Command11);
+                   editor.field(0)->setText(QStringLiteral("Plant"));
+                   QCOMPARE(categories::DeleteCategory(w.site.st().store, QStringLiteral("GARDEN")),
+                            categories::DeleteResult::Deleted);
+                   click(editor, ce::Command21);
+                   editing = editor.editing();
+                   editorItems = listItems(editor.list());
+               }});
+        QCOMPARE(w.titles(), QStringList{"Category Not Found"});
+        QVERIFY(w.site.ports.messageBox.shown.first().text.contains(QStringLiteral("GARDEN")));
+        QVERIFY(!editing);
+        QCOMPARE(editorItems, (QStringList{"CREDIT CARD", "EQUIPMENT", "HOME", "WEB SITE"}));
+        QVERIFY(!w.filterItems().contains(QStringLiteral("GARDEN")));
+        std::optional<categories::CaptionSet> read;
+        QVERIFY(categories::ReadCategoryDefinition(w.site.st().store, QStringLiteral("GARDEN"), read));
+        QVERIFY(!read);
+    }
+
     void equipmentKeepsItsFirstTwoCaptions() {
         Main w;
         QList<bool> locked;
@@ -334,16 +399,60 @@ private slots:
         });
         w.clickCount();
         // Counted by the exact stored names: the entry saved as "credit card" and the one of " web site"
-        // count for neither; equal counts keep the table's order.
-        QCOMPARE(bars, (QStringList{"HOME=2", "EQUIPMENT=1", "CREDIT CARD=0", " web site=0"}));
-        QCOMPARE(info, QStringLiteral("The EQUIPMENT category has 1 entry."));
+        // count for neither; equal counts keep the table's order. Only what jsmith may see counts: HOME
+        // holds jsmith's private entry and ADMIN's, and ADMIN's is not told.
+        QCOMPARE(bars, (QStringList{"EQUIPMENT=1", "HOME=1", "CREDIT CARD=0", " web site=0"}));
+        QCOMPARE(info, QStringLiteral("The HOME category has 1 entry."));
         // The jump reaches the filter's form of the name, and the list follows.
         QCOMPARE(w.window->filter().currentText(), QStringLiteral("WEB SITE"));
         QCOMPARE(w.items(), QStringList{"BANK LOGIN"});
     }
 
+    // The transfer asks first, naming the count and both categories, with No as the default; after
+    // it the main window's list shows the entries where they now are.
+    void transferAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("the default answer") << false;
+    }
+    void transferAsksFirst() {
+        QFETCH(bool, yes);
+        Main w;
+        w.window->browser().chooseFilter(QStringLiteral("HOME"));
+        const QStringList before = w.items();
+        QCOMPARE(before, QStringList{"MY OWN SECRET"});
+        if (yes)
+            w.site.ports.messageBox.answers = {platform::Answer::Yes};
+        bool stillOpen = false;
+        w.site.ports.modal.callbacks = {
+            [&](QDialog& d) { click(d, ch::Command1); },
+            [&](QDialog& d) {
+                choose(test::child<QComboBox>(d, xf::Combo1), QStringLiteral("HOME"));
+                choose(test::child<QComboBox>(d, xf::Combo2), QStringLiteral("WEB SITE"));
+                click(d, xf::Command2);
+                stillOpen = d.isVisible();
+            }};
+        w.clickCount();
+        w.site.ports.modal.callbacks.clear();
+        QVERIFY(!w.site.ports.messageBox.shown.isEmpty());
+        const auto& question = w.site.ports.messageBox.shown.first();
+        // Both of HOME's entries move, the other account's private one too, so both are counted.
+        QCOMPARE(question.text,
+                 QStringLiteral("Move 2 entries from the category HOME to the category WEB SITE?"));
+        QCOMPARE(question.title, QStringLiteral("Confirmation"));
+        QCOMPARE(question.buttons, platform::Buttons::YesNo);
+        QCOMPARE(w.titles(), yes ? (QStringList{"Confirmation", "Success"}) : QStringList{"Confirmation"});
+        QCOMPARE(stillOpen, !yes);
+        QCOMPARE(w.window->filter().currentText(), QStringLiteral("HOME"));
+        QCOMPARE(w.items(), yes ? QStringList{} : before);
+        w.window->browser().chooseFilter(QStringLiteral("WEB SITE"));
+        QCOMPARE(w.items().contains(QStringLiteral("MY OWN SECRET")), yes);
+    }
+
     void transferFromTheChartShowsTheNewCounts() {
         Main w;
+        // OK to the refusal, Yes to the question.
+        w.site.ports.messageBox.answers = {platform::Answer::Ok, platform::Answer::Yes};
         QList<QStringList> seen;
         const auto look = [&](QDialog& d) {
             QStringList bars;
@@ -366,9 +475,10 @@ private slots:
             look};
         w.clickCount();
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[0].first(), QStringLiteral("HOME=2"));
-        QCOMPARE(seen[1].first(), QStringLiteral("WEB SITE=3"));
-        QCOMPARE(w.titles(), (QStringList{"Invalid Selections", "Success"}));
+        QCOMPARE(seen[0], (QStringList{"EQUIPMENT=1", "HOME=1", "WEB SITE=1", "CREDIT CARD=0"}));
+        // Both of HOME's entries moved; ADMIN's private one is still not counted for jsmith.
+        QCOMPARE(seen[1].first(), QStringLiteral("WEB SITE=2"));
+        QCOMPARE(w.titles(), (QStringList{"Invalid Selections", "Confirmation", "Success"}));
     }
 };
 

@@ -291,17 +291,45 @@ private slots:
         QVERIFY(site.ports.messageBox.shown.isEmpty());
     }
 
+    // Stored and typed text is shown as text: markup in a description, an ID or a caption is not drawn,
+    // and a picture it names is never fetched.
+    void associatedViewShowsMarkupAsText() {
+        test::GuiSite site;
+        const QString id = QStringLiteral("<u>gen</u>-7");
+        const QString description = QStringLiteral("<b>Mark</b> <img src=\"file:///etc/passwd\">");
+        site.add({description,
+                  QStringLiteral("EQUIPMENT"),
+                  {id, QStringLiteral("op"), QStringLiteral("pw"), {}},
+                  QString()});
+        AssociatedView view(site.st().store, site.st().ports, site.st().clipboard);
+        view.showFor(id);
+        QCOMPARE(view.list()->count(), 1);
+        view.list()->setCurrentRow(0);
+        const auto* header = test::child<QLabel>(view, QStringLiteral("Label3"));
+        QCOMPARE(header->text(), description);
+        QCOMPARE(test::child<QLabel>(view, QStringLiteral("Label2"))->text(), id.toUpper());
+        for (const QLabel* l : view.findChildren<QLabel*>()) {
+            if (!l->text().isEmpty())
+                QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName()));
+        }
+    }
+
     // clsMain.eqView over D-Bus, as the console calls it: the view opens on the console's site for the
     // account the console signed in, or with public entries only when it signed in nobody.
     void eqViewOverDBus_data() {
         QTest::addColumn<QString>("account");
+        QTest::addColumn<bool>("overrideOnly");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("owner") << "jsmith" << QStringList{"BOILER CONTROLLER", "BOILER OWN LOGIN"};
-        QTest::newRow("another account") << "ADMIN" << QStringList{"BOILER CONTROLLER", "BOILER ADMIN ROOT"};
-        QTest::newRow("no user context") << "" << QStringList{"BOILER CONTROLLER"};
+        QTest::newRow("owner") << "jsmith" << false << QStringList{"BOILER CONTROLLER", "BOILER OWN LOGIN"};
+        QTest::newRow("another account")
+            << "ADMIN" << false << QStringList{"BOILER CONTROLLER", "BOILER ADMIN ROOT"};
+        QTest::newRow("no user context") << "" << false << QStringList{"BOILER CONTROLLER"};
+        // A fresh bus on which the console only named the site: the site's own files are read.
+        QTest::newRow("only the site override") << "" << true << QStringList{"BOILER CONTROLLER"};
     }
     void eqViewOverDBus() {
         QFETCH(QString, account);
+        QFETCH(bool, overrideOnly);
         QFETCH(QStringList, listed);
         test::GuiSite site;
         site.addUsualEntries();
@@ -341,14 +369,19 @@ private slots:
             msg.setArguments(args);
             return QDBusConnection(name).call(msg, QDBus::BlockWithGui);
         };
-        QVariantList paths(8, QString());
-        paths[5] = site.folder(); // the console's system database
-        paths[7] = site.folder(); // SitePath
-        call(QStringLiteral("R_PATH"), {QVariant::fromValue(paths)});
-        QVariantList user(17, QString());
-        user[1] = account;
-        user[13] = QStringLiteral("1");
-        call(QStringLiteral("R_USER"), {QVariant::fromValue(user)});
+        if (overrideOnly) {
+            QCOMPARE(call(QStringLiteral("SetOverride"), {site.folder(), QStringLiteral("$583917")}).type(),
+                     QDBusMessage::ReplyMessage);
+        } else {
+            QVariantList paths(8, QString());
+            paths[5] = site.folder(); // the console's system database
+            paths[7] = site.folder(); // SitePath
+            call(QStringLiteral("R_PATH"), {QVariant::fromValue(paths)});
+            QVariantList user(17, QString());
+            user[1] = account;
+            user[13] = QStringLiteral("1");
+            call(QStringLiteral("R_USER"), {QVariant::fromValue(user)});
+        }
         const QDBusMessage reply = call(QStringLiteral("eqView"), {QStringLiteral("blr-3")});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(reply.arguments().value(0).value<uchar>(), uchar(1));
@@ -367,7 +400,8 @@ private slots:
             items << view->list()->item(i)->text();
         QCOMPARE(items, listed);
         QCOMPARE(process.state().store.folders.activePath, site.folder());
-        QVERIFY(site.ports.messageBox.shown.isEmpty());
+        QVERIFY2(site.ports.messageBox.shown.isEmpty(),
+                 qPrintable(site.ports.messageBox.shown.value(0).text));
         QDBusConnection::disconnectFromPeer(name);
     }
 };

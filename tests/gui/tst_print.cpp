@@ -8,6 +8,7 @@
 #include "reports/gui/ReportingOptionsScreen.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,10 @@ private slots:
     void markupPrintsAsText();
     void printToPdf();
     void pdfReplacesAReadableFile();
+    void pdfEndingAddedAsksBeforeReplacing_data();
+    void pdfEndingAddedAsksBeforeReplacing();
+    void printDialogOption_data();
+    void printDialogOption();
     void pdfHeaderPicture_data();
     void pdfHeaderPicture();
     void pdfDeclined_data();
@@ -309,6 +314,104 @@ void TestPrint::pdfReplacesAReadableFile() {
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
     QVERIFY(pdfText(path).contains(QStringLiteral("s3cret")));
+}
+
+// A name typed without ".pdf" gets the ending after the dialog has judged the name: an existing file of
+// the full name is replaced only when the user says so; No goes back to the dialog.
+void TestPrint::pdfEndingAddedAsksBeforeReplacing_data() {
+    QTest::addColumn<QList<Answer>>("answers");  // to the replace question(s), then the saved message
+    QTest::addColumn<QStringList>("names");      // returned by the file dialog, in turn
+    QTest::addColumn<bool>("replaced");          // Entry.pdf holds the printout afterwards
+    QTest::addColumn<QString>("writtenInstead"); // another file written, or empty
+    QTest::newRow("yes replaces") << QList<Answer>{Answer::Yes, Answer::Ok} << QStringList{"Entry"} << true
+                                  << QString();
+    QTest::newRow("no, then the dialog cancelled")
+        << QList<Answer>{Answer::No} << QStringList{"Entry"} << false << QString();
+    QTest::newRow("no is the default") << QList<Answer>{} << QStringList{"Entry"} << false << QString();
+    QTest::newRow("no, then another name")
+        << QList<Answer>{Answer::No, Answer::Ok} << QStringList{"Entry", "Other"} << false << "Other.pdf";
+}
+void TestPrint::pdfEndingAddedAsksBeforeReplacing() {
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QStringList, names);
+    QFETCH(bool, replaced);
+    QFETCH(QString, writtenInstead);
+    PrintSite s;
+    s.printers.installed = false;
+    QTemporaryDir out;
+    const QString existing = out.filePath(QStringLiteral("Entry.pdf"));
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("only copy");
+    old.close();
+    s.answerWarning(Qt::Key_Return);
+    s.box().answers = QList<Answer>{Answer::Yes} + answers; // Yes to the PDF offer first
+    for (const QString& name : names)
+        s.site.ports.files.answers << out.filePath(name);
+    QTest::mouseClick(s.printButton(), Qt::LeftButton);
+
+    QCOMPARE(s.box().shown.size() > 1, true);
+    QCOMPARE(s.box().shown.at(1).title, QStringLiteral("Replace File"));
+    QVERIFY(s.box().shown.at(1).text.contains(existing));
+    QCOMPARE(s.box().shown.at(1).buttons, platform::Buttons::YesNo);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    const QByteArray now = old.readAll();
+    old.close();
+    QCOMPARE(now == "only copy", !replaced);
+    QStringList expected{QStringLiteral("Entry.pdf")};
+    if (!writtenInstead.isEmpty())
+        expected << writtenInstead;
+    QCOMPARE(filesIn(out.path()), expected);
+    if (!writtenInstead.isEmpty())
+        QVERIFY(pdfText(out.filePath(writtenInstead)).contains(QStringLiteral("s3cret")));
+}
+
+// Printing without the printer dialog is a reporting option: stored with the others, shown and saved by
+// the reporting options screen, and followed by the print button. A file without its row keeps the dialog.
+void TestPrint::printDialogOption_data() {
+    QTest::addColumn<QString>("stored"); // "-": no row
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("no row, as older files") << "-" << true;
+    QTest::newRow("dialog") << "1" << true;
+    QTest::newRow("straight to the printer") << "0" << false;
+    QTest::newRow("anything else keeps the dialog") << "NO" << true;
+}
+void TestPrint::printDialogOption() {
+    QFETCH(QString, stored);
+    QFETCH(bool, dialog);
+    PrintSite s([&](test::GuiSite& site) {
+        if (stored == QLatin1String("-"))
+            return;
+        store::Database db(site.engine, store::joinPath(site.folder(), store::SecurityDbFile));
+        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('repDialog', %1)")
+                       .arg(store::quoted(stored)));
+        db.close();
+    });
+    QCOMPARE(s.site.st().reportOptions.printDialog, dialog);
+    s.answerWarning(Qt::Key_Return);
+    QTest::mouseClick(s.printButton(), Qt::LeftButton);
+    QCOMPARE(s.printers.dialogs, QList<bool>{dialog});
+
+    // The screen shows the stored choice and saves the other one.
+    addin::AddinState& st = s.site.st();
+    st.bypassConfirm = true;
+    reports::ReportingOptionsScreen screen(
+        reports::ReportingOptionsSetup{st.store, st.ports, st.reportOptions, st.reportImagePath,
+                                       st.bypassConfirm, st.console.user.userRole()});
+    QCOMPARE(screen.printDialogBox()->isChecked(), dialog);
+    QTest::mouseClick(screen.printDialogBox(), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(screen, QStringLiteral("Command16")), Qt::LeftButton);
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(st.reportOptions.printDialog, !dialog);
+    reports::ReportOptions read;
+    QVERIFY(reports::LoadReportOptions(st.store, read));
+    QCOMPARE(read.printDialog, !dialog);
+    QVERIFY(reports::SaveReportOptions(st.store, read, read)); // saved again: the one row is replaced
+    QVERIFY(reports::LoadReportOptions(st.store, read));
+    QCOMPARE(read.printDialog, !dialog);
+    s.answerWarning(Qt::Key_Return);
+    QTest::mouseClick(s.printButton(), Qt::LeftButton);
+    QCOMPARE(s.printers.dialogs, (QList<bool>{dialog, !dialog}));
 }
 
 // The header picture reaches the PDF: the standard one from the program folder, or the own one from its

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vk;
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(w.window->listPanel().isVisible());
     }
 
-    void detachedSearchStaysOnTop() {
+    void detachedSearchStaysOverTheMainWindow() {
         Main w;
         w.site.ports.modal.callbacks.append([&](QDialog& d) {
             searchFor(*qobject_cast<SearchScreen*>(&d), QStringLiteral("steam"));
@@ -110,7 +111,11 @@ private slots:
                 detached = screen;
         QVERIFY(detached);
         QVERIFY(!detached->isModal());
-        QVERIFY(detached->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Over the main window only: not above every window, so the main window's questions and
+        // dialogs and other programs are not covered.
+        QVERIFY(!detached->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(detached->windowHandle());
+        QCOMPARE(detached->windowHandle()->transientParent(), w.window->window()->windowHandle());
         QVERIFY(!test::child<QPushButton>(*detached, s::Command2)->isEnabled());
         // It starts empty.
         QCOMPARE(test::child<QLabel>(*detached, s::Label4)->text(), QStringLiteral("0 Matches"));

@@ -3,7 +3,9 @@
 #include "addin/DisplaySettings.h"
 #include "addin/MainWindow.h"
 #include "addin/ScreenNames.h"
+#include "addin/ShellController.h"
 #include "addin/StartupSequence.h"
+#include "addin/UnlockPage.h"
 #include "addin/VersionUpdateScreen.h"
 #include "addin/WaitScreen.h"
 #include "entries/MainWindowNames.h"
@@ -565,6 +567,58 @@ private slots:
         QVERIFY(wait.loading()->y() < wait.pleaseWait()->y());
         QCOMPARE(wait.pos(),
                  QPoint((screen.widthPixels - size.width()) / 2, (screen.heightPixels - size.height()) / 2));
+    }
+
+    // Opening the add-in again while its window is locked: the window comes back only through the unlock
+    // prompt (a wrong or no password leaves it locked), and a window locked in place keeps its unlock page.
+    void aLockedWindowStaysLocked_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("prompted");
+        QTest::addColumn<bool>("valuesShown");
+        QTest::newRow("tray, right password") << true << "secret" << true << true;
+        QTest::newRow("tray, wrong password") << true << "guess" << true << false;
+        QTest::newRow("tray, prompt closed") << true << QString() << true << false;
+        QTest::newRow("in place") << false << QString() << false << false;
+    }
+    void aLockedWindowStaysLocked() {
+        QFETCH(bool, tray);
+        QFETCH(QString, typed);
+        QFETCH(bool, prompted);
+        QFETCH(bool, valuesShown);
+        Startup s;
+        s.site.addUsualEntries();
+        s.site.st().console.user.item[5] = QStringLiteral("SECRET");
+        s.run();
+        QVERIFY(s.window->isVisible());
+        s.ports().tray.present = tray;
+        s.window->shell().lockToTray();
+        QCOMPARE(s.window->isVisible(), !tray);
+        QCOMPARE(s.window->lockedInPlace(), !tray);
+
+        s.ports().modal.callbacks = {[&](QDialog& d) {
+            // The prompt is not covered by the wait window, which has gone by now.
+            QVERIFY(!s.sequence->waitScreen());
+            QVERIFY(!s.window->isVisible());
+            auto* text = test::child<QLineEdit>(d, names::frmLogin::Text1);
+            if (typed.isEmpty()) {
+                d.reject();
+                return;
+            }
+            QTest::keyClicks(text, typed);
+            QTest::keyClick(text, Qt::Key_Return);
+            if (d.isVisible())
+                d.reject();
+        }};
+        s.run(); // as M_Execute, a start or the menu entry again
+        QCOMPARE(s.ports().modal.ran, prompted ? QStringList{names::frmLogin::Window} : QStringList{});
+        const bool contentsShown = s.window->isVisible() && !s.window->lockedInPlace();
+        QCOMPARE(contentsShown, valuesShown);
+        QCOMPARE(s.window->shell().lockedToTray(), tray && !valuesShown);
+        if (!tray) {
+            QVERIFY(s.window->isVisible());
+            QVERIFY(s.window->unlockPage().isVisible());
+        }
     }
 
     void rearmingRunsTheSequenceAgainOnTheSameWindow() {

@@ -70,7 +70,7 @@ AttachmentsScreen::AttachmentsScreen(store::StoreContext& ctx, platform::Ports p
     m_tree->setIconSize(QSize(20, 20));
     m_tree->installEventFilter(this);
 
-    m_save = button(this, "Command26", QStringLiteral("add"), QStringLiteral("Click to SAVE attachments."));
+    m_save = button(this, "Command26", QStringLiteral("save"), QStringLiteral("Click to SAVE attachments."));
     m_add = button(this, "Command5", QStringLiteral("attachments"),
                    QStringLiteral("Click to ADD a new attachment."));
     m_delete = button(this, "Command3", QStringLiteral("delete"),
@@ -110,6 +110,7 @@ bool AttachmentsScreen::load() {
     const bool ok = ReadAttachments(m_ctx, m_key, list);
     for (const Attachment& a : list)
         append(a);
+    m_stored = listed();
     return ok;
 }
 
@@ -210,7 +211,26 @@ void AttachmentsScreen::save() {
         return; // reported; the working list stays
     m_saved = true;
     m_savedAny = !list.isEmpty();
+    m_stored = list;
     accept();
+}
+
+void AttachmentsScreen::reject() {
+    // Only an account that may save is asked: for the others the list can only be looked at.
+    if (changed() && m_save->isVisible() && m_save->isEnabled()) {
+        const platform::Answer answer = m_ports.messageBox.show(
+            QStringLiteral("The list of attachments has changes that are not saved.\r\n"
+                           "Do you want to save them before closing?"),
+            QStringLiteral("Unsaved Attachments"), platform::Icon::Question, platform::Buttons::YesNoCancel,
+            platform::Answer::Cancel);
+        if (answer == platform::Answer::Cancel)
+            return;
+        if (answer == platform::Answer::Yes) {
+            save(); // closes the screen once saved; a failed save is reported and keeps it open
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 bool AttachmentsScreen::eventFilter(QObject* watched, QEvent* event) {

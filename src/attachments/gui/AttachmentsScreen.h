@@ -42,8 +42,13 @@ public:
     void removeSelected();
     void openSelected();
     void save();
+    // Whether the working copy differs from what was read or last saved.
+    bool changed() const { return listed() != m_stored; }
 
     QTreeWidget* tree() const { return m_tree; }
+
+    // Close, Esc and the window's close button: changes the user may save are not dropped unasked.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +60,7 @@ private:
     store::StoreContext& m_ctx;
     platform::Ports m_ports;
     qint64 m_key;
+    QList<Attachment> m_stored;
     bool m_saved = false;
     bool m_savedAny = false;
     QLabel* m_logo = nullptr;

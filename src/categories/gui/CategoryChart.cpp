@@ -139,6 +139,8 @@ void ShowCategoryBreakdown(store::StoreContext& ctx, platform::ModalRunner& moda
         modal.run(chart);
         if (!chart.transferred())
             return;
+        if (setup.transferred)
+            setup.transferred();
     }
 }
 

@@ -35,6 +35,9 @@ struct ChartSetup {
     bool bypassConfirm = false;
     // Sets the main window's filter to the category (in the form the filter holds it).
     std::function<void(const QString& category)> jump;
+    // Called after every completed transfer: the main window's list shows entries under their old
+    // category until it is filled again.
+    std::function<void()> transferred;
 };
 
 class CategoryChart : public QDialog {

@@ -165,9 +165,24 @@ void CategoryEditor::save() {
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         captions[i] = m_fields[i]->text();
     const QString name = listText();
-    // A save that failed after every attempt stays in edit mode with the typed values.
-    if (!SaveCategoryDefinition(m_ctx, name, captions))
+    switch (SaveCategoryDefinition(m_ctx, name, captions)) {
+    case SaveResult::Failed:
+        // Reported; edit mode goes on with the typed values.
         return;
+    case SaveResult::Missing:
+        // Deleted meanwhile: nothing was stored. Every list stops naming it.
+        setEditing(false);
+        RefreshCategoryLists(m_ctx, lists());
+        if (m_list->count() > 0)
+            m_list->setCurrentRow(0);
+        m_ctx.messageBox.show(QStringLiteral("The category ") + name +
+                                  QStringLiteral(" no longer exists: another workstation has deleted it. "
+                                                 "The field captions were not saved."),
+                              QStringLiteral("Category Not Found"), platform::Icon::Error);
+        return;
+    case SaveResult::Saved:
+        break;
+    }
     cancel();
     select(name);
     if (!m_setup.bypassConfirm)

@@ -1,6 +1,7 @@
 #include "categories/gui/CategoryScreens.h"
 
 #include "categories/Categories.h"
+#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/Pictures.h"
 
 #include <QComboBox>
@@ -24,19 +25,7 @@ QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString
 }
 
 SeparatorFreeBox::SeparatorFreeBox(int maxLength, QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(maxLength);
-    connect(this, &QLineEdit::textEdited, this, &SeparatorFreeBox::edited);
-}
-
-void SeparatorFreeBox::edited(const QString& text) {
-    if (!text.contains(QLatin1Char('|')))
-        return;
-    const int cursor = cursorPosition();
-    const int before = static_cast<int>(text.left(cursor).count(QLatin1Char('|')));
-    QString kept = text;
-    kept.remove(QLatin1Char('|'));
-    setText(kept);
-    setCursorPosition(cursor - before);
+    new entries::CharacterLimit(this, maxLength, QStringLiteral("|"));
 }
 
 ClickWatcher::ClickWatcher(QWidget* watched) : QObject(watched) {

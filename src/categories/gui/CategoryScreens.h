@@ -20,15 +20,12 @@ namespace vk::categories {
 QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString& picture,
                           const QString& text, const QString& tooltip);
 
-// A one-line box that never holds the separator "|", typed or pasted: stored names and captions must
-// not contain it.
+// A one-line box of at most maxLength characters that never holds the separator "|", typed or pasted:
+// stored names and captions must not contain it.
 class SeparatorFreeBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit SeparatorFreeBox(int maxLength, QWidget* parent = nullptr);
-
-private:
-    void edited(const QString& text);
 };
 
 // Reports a left click released on a widget (the main window's entry count, which opens the chart).

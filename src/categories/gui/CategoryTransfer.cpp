@@ -14,6 +14,12 @@ namespace vk::categories {
 
 namespace n = names::frmXFer;
 
+QString transferQuestion(int count, const QString& from, const QString& to) {
+    return QStringLiteral("Move %1 %2 from the category %3 to the category %4?")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"), from, to);
+}
+
 CategoryTransfer::CategoryTransfer(store::StoreContext& ctx, const QPixmap& logo, bool bypassConfirm,
                                    QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
@@ -80,6 +86,18 @@ void CategoryTransfer::transfer() {
         m_to->setFocus();
         return;
     }
+    std::optional<int> count;
+    {
+        const platform::BusyScope busy(m_ctx.busy);
+        count = CountCategoryEntries(m_ctx, from);
+    }
+    if (!count)
+        return; // reported; the screen stays open
+    // Moving entries cannot be undone by category: it is done only on a deliberate Yes.
+    if (m_ctx.messageBox.show(transferQuestion(*count, from.trimmed(), to.trimmed()),
+                              QStringLiteral("Confirmation"), platform::Icon::Question,
+                              platform::Buttons::YesNo, platform::Answer::No) != platform::Answer::Yes)
+        return;
     {
         const platform::BusyScope busy(m_ctx.busy);
         if (!TransferCategoryEntries(m_ctx, from, to))

@@ -21,6 +21,10 @@ inline constexpr Name Command5{"Command5"}; // close
 inline constexpr Name Picture1{"Picture1"}; // logo
 } // namespace names::frmXFer
 
+// The question asked before a transfer: how many entries move, from which category to which. The count
+// includes every account's entries, private ones too, since all of them move.
+QString transferQuestion(int count, const QString& from, const QString& to);
+
 class CategoryTransfer : public QDialog {
     Q_OBJECT
 

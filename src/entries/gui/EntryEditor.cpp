@@ -3,6 +3,7 @@
 #include "alerts/AlertStore.h"
 #include "categories/Categories.h"
 #include "entries/MainLayout.h"
+#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/DesignFonts.h"
 #include "entries/gui/Pictures.h"
 #include "platform/DatePicture.h"
@@ -71,24 +72,11 @@ QPushButton* namedButton(QWidget* parent, QLatin1StringView name, const QString&
 } // namespace
 
 EditorLineEdit::EditorLineEdit(int limit, QWidget* parent) : QLineEdit(parent), m_limit(limit) {
-    connect(this, &QLineEdit::textEdited, this, &EditorLineEdit::edited);
+    new CharacterLimit(this, limit);
 }
 
 void EditorLineEdit::setShownText(const QString& text) {
-    m_accepted = text;
     setText(text);
-}
-
-void EditorLineEdit::edited(const QString& text) {
-    // An edit may shorten a long value but never make the text longer than the limit: the edit is
-    // taken back, as a box with a length limit refuses the keystroke.
-    if (text.size() > m_limit && text.size() > m_accepted.size()) {
-        const int caret = std::min(cursorPosition(), static_cast<int>(m_accepted.size()));
-        setText(m_accepted);
-        setCursorPosition(std::max(0, caret - static_cast<int>(text.size() - m_accepted.size())));
-        return;
-    }
-    m_accepted = text;
 }
 
 void EditorLineEdit::focusInEvent(QFocusEvent* event) {

@@ -56,8 +56,9 @@ inline constexpr std::array<Name, 6> QuickFill{Name{"Command3"},  Name{"Command1
                                                Name{"Command18"}, Name{"Command24"}, Name{"Command23"}};
 } // namespace names::frmEntry
 
-// A one-line box that limits typing only: a value longer than the limit, set by code, is shown whole
-// and can be shortened, but no edit makes a text longer than the limit. Taking the focus selects the
+// A one-line box whose edits are limited to a number of characters (CharacterLimit): a value longer than
+// the limit, set by code, is shown whole and can be shortened, but no edit makes a text longer than the
+// limit. Taking the focus selects the
 // text from its first character over the length of its trimmed text. Enter asks for the next field.
 class EditorLineEdit : public QLineEdit {
     Q_OBJECT
@@ -76,10 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void edited(const QString& text);
-
     int m_limit;
-    QString m_accepted;
 };
 
 struct EditorSetup {

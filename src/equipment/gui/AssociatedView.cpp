@@ -32,6 +32,8 @@ const QColor HiddenColour(255, 255, 255);
 QLabel* label(QWidget* parent, const char* name, const QString& text = {}) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
+    // Stored text is shown as typed: never as markup, never fetching what a tag names.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 

@@ -113,7 +113,8 @@ void PrintFlow::printRequested() {
     PrintConfirmScreen confirm([this] { return !m_w.chosenText().trimmed().isEmpty(); }, m_w.window);
     if (m_w.modal.run(confirm) != QDialog::Accepted)
         return;
-    printShownEntry(true);
+    // The reporting options may send printouts straight to the default printer.
+    printShownEntry(m_w.options.printDialog);
 }
 
 bool PrintFlow::printShownEntry(bool withDialog) {
@@ -149,12 +150,26 @@ bool PrintFlow::saveAsPdf(QTextDocument& page) {
     if (box.show(NoPrinterText, QStringLiteral("No Printer"), platform::Icon::Question,
                  platform::Buttons::YesNo, platform::Answer::No) != platform::Answer::Yes)
         return false;
-    QString path = m_w.files.saveFile(m_w.window, QStringLiteral("Save printout as PDF:"), QDir::homePath(),
-                                      QStringLiteral("PDF files (*.pdf)"));
-    if (path.trimmed().isEmpty())
-        return false;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+    QString path;
+    for (;;) {
+        path = m_w.files.saveFile(m_w.window, QStringLiteral("Save printout as PDF:"), QDir::homePath(),
+                                  QStringLiteral("PDF files (*.pdf)"));
+        if (path.trimmed().isEmpty())
+            return false;
+        if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            break; // the dialog asked already about the name it returned
         path += QStringLiteral(".pdf");
+        // The dialog judged the name as typed: the name with its ending is asked about here.
+        const QFileInfo target(path);
+        if (!target.exists() && !target.isSymLink())
+            break;
+        if (box.show(QDir::toNativeSeparators(path) +
+                         QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                     QStringLiteral("Replace File"), platform::Icon::Exclamation, platform::Buttons::YesNo,
+                     platform::Answer::No) == platform::Answer::Yes)
+            break;
+        // No: the dialog again, for another name (or a cancel).
+    }
     try {
         platform::BusyScope busy(m_w.store.busy);
         writeOwnerOnly(path, pagePdf(page));

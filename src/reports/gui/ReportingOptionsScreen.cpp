@@ -4,6 +4,7 @@
 #include "reports/gui/ImageViewer.h"
 #include "store/Engine.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,6 +80,16 @@ ReportingOptionsScreen::ReportingOptionsScreen(ReportingOptionsSetup setup, QWid
     headerLayout->addWidget(m_view, 2, 3);
     headerLayout->setColumnStretch(0, 1);
 
+    auto* printing = new QGroupBox(QStringLiteral(" Printing "), this);
+    m_printDialog = new QCheckBox(
+        QStringLiteral("Choose the printer in the printer dialog for every printout."), printing);
+    m_printDialog->setObjectName(QStringLiteral("Check1"));
+    m_printDialog->setToolTip(
+        QStringLiteral("Clear this box to send printouts straight to the default printer, "
+                       "without the printer dialog."));
+    auto* printingLayout = new QVBoxLayout(printing);
+    printingLayout->addWidget(m_printDialog);
+
     auto* tags = new QGroupBox(QStringLiteral(" Replacement Tags "), this);
     m_legend = new QListWidget(tags);
     m_legend->setObjectName(QStringLiteral("List1"));
@@ -105,9 +116,10 @@ ReportingOptionsScreen::ReportingOptionsScreen(ReportingOptionsSetup setup, QWid
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header);
+    layout->addWidget(printing);
     layout->addWidget(tags, 1);
     layout->addLayout(buttons);
-    resize(520, 460);
+    resize(520, 500);
 
     connect(m_standard, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -130,6 +142,7 @@ ReportingOptionsScreen::ReportingOptionsScreen(ReportingOptionsSetup setup, QWid
 
 void ReportingOptionsScreen::showOptions() {
     m_path->setText(m_s.options.imagePath);
+    m_printDialog->setChecked(m_s.options.printDialog);
     if (m_s.options.ownHeader) {
         m_own->setChecked(true);
         ownChosen();
@@ -199,7 +212,8 @@ void ReportingOptionsScreen::save() {
         m_choose->setFocus();
         return;
     }
-    if (!SaveReportOptions(m_s.store, ReportOptions{own, m_path->text()}, m_s.options))
+    if (!SaveReportOptions(m_s.store, ReportOptions{own, m_path->text(), m_printDialog->isChecked()},
+                           m_s.options))
         return;
     m_s.imagePath = m_s.options.imagePath;
     if (!m_s.bypassConfirm)

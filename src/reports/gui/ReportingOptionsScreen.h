@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,6 +49,7 @@ public:
     QRadioButton* standardOption() const { return m_standard; }
     QRadioButton* ownOption() const { return m_own; }
     QLineEdit* pathBox() const { return m_path; }
+    QCheckBox* printDialogBox() const { return m_printDialog; }
     QListWidget* legend() const { return m_legend; }
 
 protected:
@@ -68,7 +70,8 @@ private:
     QPushButton* m_view = nullptr;       // Command2
     QLabel* m_standardPicture = nullptr; // Image1
     QPixmap m_standardPixmap;
-    QListWidget* m_legend = nullptr; // List1
+    QListWidget* m_legend = nullptr;    // List1
+    QCheckBox* m_printDialog = nullptr; // Check1
 };
 
 } // namespace vk::reports

@@ -1,5 +1,6 @@
 #include "search/gui/SearchScreen.h"
 
+#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/Pictures.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vk::search {
 
@@ -42,10 +44,8 @@ bool HiddenWatcher::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget* parent)
-    : QDialog(parent, setup.detached ? Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint
-                                     : Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                           Qt::WindowCloseButtonHint),
+    : QDialog(parent, (setup.detached ? Qt::Window : Qt::Dialog) | Qt::WindowTitleHint |
+                          Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
       m_ctx(ctx), m_setup(std::move(setup)), m_run(ctx) {
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Search"));
@@ -59,7 +59,7 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
     auto* phraseRow = new QHBoxLayout;
     m_phrase = new QLineEdit(this);
     m_phrase->setObjectName(n::Text1);
-    m_phrase->setMaxLength(30);
+    new entries::CharacterLimit(m_phrase, 30);
     m_phrase->setToolTip(QStringLiteral("Enter your search word / phrase here."));
     phraseRow->addWidget(m_phrase, 1);
     m_go = button(this, n::Command1, QStringLiteral("search"), QStringLiteral("Search"),
@@ -133,6 +133,19 @@ SearchScreen::~SearchScreen() {
         if (m_setup.holdOwner)
             m_setup.holdOwner(false);
     }
+}
+
+void SearchScreen::showEvent(QShowEvent* event) {
+    // Detached, the window belongs to the main window's group rather than staying above every window:
+    // it stays over the main window, and the main window's questions and dialogs, raised when they
+    // open, come over it.
+    if (m_setup.detached && parentWidget()) {
+        QWidget* owner = parentWidget()->window();
+        owner->winId();
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    QDialog::showEvent(event);
 }
 
 void SearchScreen::setBusy(bool on) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // frmSearch: finds every entry the account may see whose values hold a word or phrase, lists them, and
-// shows a chosen one in the main window. Modal at first; detached, it stays on top of other windows
-// while the main window is used.
+// shows a chosen one in the main window. Modal at first; detached, it stays over the main window while
+// the main window is used, without covering other programs or the main window's own dialogs.
 
 #include "search/SearchRun.h"
 
@@ -72,6 +72,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void searchDone(bool ok, const QList<entries::ListedEntry>& results);
