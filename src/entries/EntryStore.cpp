@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -82,6 +83,18 @@ bool readVisibleRow(store::StoreContext& ctx, automation::HostComponent& host, s
 constexpr int ScanBatch = 512;
 constexpr std::size_t ScanQueueLimit = 8;
 
+// The list's order: by description, equal descriptions by key, so the order is the same whichever
+// decoder read a row. One comparison of the texts each time: descriptions often share a long beginning,
+// and at 100,000 entries the comparisons are a good part of the list's time.
+bool listedBefore(const ListedEntry& a, const ListedEntry& b) {
+    const int order = a.description.compare(b.description);
+    return order != 0 ? order < 0 : a.key < b.key;
+}
+
+void sortListed(QList<ListedEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), listedBefore);
+}
+
 // What a full read found: the entries, and the rows left out because a value did not decode.
 struct DecodedRows {
     QList<ListedEntry> entries;
@@ -103,7 +116,7 @@ public:
         m_hosts[0] = std::move(first);
         m_hosts[1] = std::move(second);
         for (std::size_t i = 0; i < m_threads.size(); ++i)
-            m_threads[i] = std::thread([this, i] { run(*m_hosts[i]); });
+            m_threads[i] = std::thread([this, i] { run(*m_hosts[i], m_parts[i]); });
     }
     // A failure of the reading thread unwinds through here: the decoders stop before their rows go.
     ~RowDecoders() { join(); }
@@ -121,12 +134,18 @@ public:
         return true;
     }
 
-    // Waits for the decoders; rethrows the first failure of one of them.
+    // Waits for the decoders; rethrows the first failure of one of them. The entries come in the list's
+    // order: each decoder sorts its own, and the two runs are merged.
     DecodedRows finish() {
         join();
         if (m_failure)
             std::rethrow_exception(std::exchange(m_failure, nullptr));
-        return std::move(m_found);
+        DecodedRows found;
+        found.entries.reserve(m_parts[0].entries.size() + m_parts[1].entries.size());
+        std::merge(m_parts[0].entries.cbegin(), m_parts[0].entries.cend(), m_parts[1].entries.cbegin(),
+                   m_parts[1].entries.cend(), std::back_inserter(found.entries), listedBefore);
+        found.unreadable = m_parts[0].unreadable + m_parts[1].unreadable;
+        return found;
     }
 
 private:
@@ -143,37 +162,35 @@ private:
                 t.join();
     }
 
-    void run(automation::HostComponent& host) {
+    // Decodes batches into mine until the queue is closed and empty, then sorts what it found, on its own
+    // core. mine is read only after the thread has ended.
+    void run(automation::HostComponent& host, DecodedRows& mine) {
         for (;;) {
             std::vector<Row> batch;
             {
                 std::unique_lock lock(m_mutex);
                 m_work.wait(lock, [&] { return !m_queue.empty() || m_closed || m_failure; });
-                if (m_failure || m_queue.empty())
+                if (m_failure)
                     return;
+                if (m_queue.empty())
+                    break;
                 batch = std::move(m_queue.front());
                 m_queue.pop_front();
             }
             m_room.notify_one();
-            DecodedRows found;
-            std::exception_ptr failure;
             try {
                 if (!stopped())
-                    m_decode(host, batch, found);
+                    m_decode(host, batch, mine);
             } catch (...) {
-                failure = std::current_exception();
-            }
-            std::lock_guard lock(m_mutex);
-            if (failure) {
+                std::lock_guard lock(m_mutex);
                 if (!m_failure)
-                    m_failure = failure;
+                    m_failure = std::current_exception();
                 m_work.notify_all();
                 m_room.notify_all();
                 return;
             }
-            m_found.entries.append(found.entries);
-            m_found.unreadable += found.unreadable;
         }
+        sortListed(mine.entries);
     }
 
     const BatchDecode<Row>& m_decode;
@@ -186,7 +203,7 @@ private:
     std::deque<std::vector<Row>> m_queue;
     bool m_closed = false;
     std::exception_ptr m_failure;
-    DecodedRows m_found;
+    std::array<DecodedRows, 2> m_parts; // one per decoder
 };
 
 bool stopRequested(const std::atomic<bool>* stop) {
@@ -208,7 +225,8 @@ template <typename Row> std::vector<Row> readBatch(store::Recordset& rs) {
 }
 
 // Reads every row the query gives (the key first, then the stored columns of Row) and decodes them: a
-// table of one batch here, a larger one on two decoders while this thread reads.
+// table of one batch here, a larger one on two decoders while this thread reads. The entries found come
+// in the list's order.
 template <typename Row>
 DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, const BatchDecode<Row>& decode,
                            const std::atomic<bool>* stop) {
@@ -221,6 +239,7 @@ DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, const
         // No thread is worth starting for one batch.
         if (!stopRequested(stop))
             decode(*host, batch, found);
+        sortListed(found.entries);
     } else {
         RowDecoders<Row> decoders(std::move(host), store::consoleComponent(ctx), decode, stop);
         bool going = decoders.hand(std::move(batch));
@@ -243,13 +262,6 @@ constexpr std::size_t ListOwner = 1;
 constexpr std::size_t ListCategory = 2;
 constexpr std::size_t ListDescription = 3;
 const QString ListQuery = QStringLiteral("Select pNum, sAvl, dtLB, sCat, PDF1 from PDF");
-
-// By description; equal descriptions by key.
-void sortListed(QList<ListedEntry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        return a.description != b.description ? a.description < b.description : a.key < b.key;
-    });
-}
 
 void clearIdentity(SelectedEntry& s) {
     s.key.clear();
@@ -494,9 +506,6 @@ bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryLis
         clearIdentity(selected);
         return false;
     }
-    // The list shows the entries in this order; equal descriptions by key, so the order is the same
-    // whichever decoder finished first.
-    sortListed(listing.entries);
     return true;
 }
 
@@ -692,9 +701,6 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
     });
     if (!ok)
         return std::nullopt;
-    // The list keeps its items in alphabetical order; equal descriptions by key, so the order is the
-    // same whichever decoder finished first.
-    sortListed(found.entries);
     if (unreadable)
         *unreadable = found.unreadable;
     const int count = static_cast<int>(found.entries.size());
