@@ -8,6 +8,9 @@
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
 //   vk-bench transfer SITE FROM TO    moves every entry of category FROM to TO; prints the count moved
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
+//   vk-bench fill SITE [widget]       the main window's list filled through its model (widget: the old item
+//                                     list, for comparison)
+//   vk-bench filter SITE TEXT         one keystroke of the list's filter box; prints the median of 20
 //   vk-bench rebuild SITE             rebuilds the data file from its readable rows, as the repair of a
 //                                     damaged file does (the old file is kept beside it); prints the rows
 //                                     saved
@@ -15,6 +18,7 @@
 //                                     that many processes making that many mixed operations each on
 //                                     the site, then checks what must hold; prints one summary line
 
+#include "BenchList.h"
 #include "BenchPorts.h"
 #include "BenchSite.h"
 #include "BenchStartup.h"
@@ -44,7 +48,8 @@ using namespace vk;
 
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
-                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | rebuild SITE | "
+                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | fill SITE [widget] | "
+                         "filter SITE TEXT | rebuild SITE | "
                          "soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
 }
@@ -111,6 +116,11 @@ int main(int argc, char** argv) {
 
     if (command == QStringLiteral("startup"))
         return vkbench::runStartup(argc, argv, site, timer);
+    // The main window's list (BenchList.h).
+    if (command == QStringLiteral("fill") && args.size() <= 3)
+        return vkbench::runFill(argc, argv, site, args.value(2) == QStringLiteral("widget"), timer);
+    if (command == QStringLiteral("filter") && args.size() == 3)
+        return vkbench::runFilter(argc, argv, site, args[2], timer);
 
     QCoreApplication app(argc, argv);
     if (command == QStringLiteral("soak"))

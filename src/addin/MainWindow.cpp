@@ -330,7 +330,7 @@ void MainWindow::lockInPlace() {
 
 void MainWindow::unlockInPlace() {
     m_pages->setCurrentWidget(m_contents);
-    QListWidget* list = m_list->list();
+    auto* list = m_list->list();
     if (list->count() > 0)
         list->setFocus();
 }
@@ -501,6 +501,8 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
 
 void MainWindow::refreshAfterSave(const QString& text, std::optional<qint64> key) {
     const QString filterText = m_filter->currentText();
+    // The list stays where the user scrolled it, as far as the saved entry stays in sight.
+    const int top = m_list->list()->topRow();
     m_list->hide();
     // Setting the filter back runs its handler, which refills the list.
     if (m_filter->findText(filterText, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
@@ -509,6 +511,7 @@ void MainWindow::refreshAfterSave(const QString& text, std::optional<qint64> key
         m_browser->filterChosen();
     m_list->show();
     m_list->choose(key, text, Qt::CaseInsensitive);
+    m_list->list()->setTopRow(top);
 }
 
 void MainWindow::shutDown() {

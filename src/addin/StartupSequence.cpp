@@ -232,7 +232,7 @@ bool StartupSequence::initializeMainWindow() {
     skip("step 16: first entry", [&] {
         if (lockedAway || m_window.lockedInPlace())
             return;
-        QListWidget* list = m_window.listPanel().list();
+        auto* list = m_window.listPanel().list();
         if (list->count() < 1)
             return;
         list->setFocus();
@@ -281,7 +281,7 @@ void StartupSequence::openPendingItem() {
         return;
     // Alerts stored before they carried apostrophes name the entry with the substitute character.
     const QString wanted = categories::fromStored(m_state.pendingItem).toUpper().trimmed();
-    QListWidget* list = m_window.listPanel().list();
+    auto* list = m_window.listPanel().list();
     // The whole list is compared; the first equal item is chosen (equal items name the same entry).
     int match = -1;
     for (int i = 0; i < list->count(); ++i)

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -43,12 +45,6 @@ struct PdfColumns {
     }
 };
 
-// EntryVisible for one row; the owner is decoded only for a private row.
-bool rowVisible(automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols,
-                const QString& account) {
-    return isPublic(host.dcode(cols.text(rs, sAvl))) || host.dcode(cols.text(rs, dtLB)) == account;
-}
-
 // Runs read on one row. A value of the row that the console component cannot read leaves the row out
 // (counted in unreadable); every other failure is the operation's. read must decode before it changes
 // anything, so a row left out leaves no trace.
@@ -60,25 +56,6 @@ template <typename Read> void readRow(int& unreadable, Read&& read) {
             throw;
         ++unreadable;
     }
-}
-
-// Reads every row of PDF and hands each one the account may see to visit, with one console component
-// for the whole read. Returns how many rows could not be read.
-template <typename Visit> int forEachVisibleRow(store::StoreContext& ctx, Visit&& visit) {
-    auto host = store::consoleComponent(ctx);
-    store::Database db = store::openDataDb(ctx);
-    store::Recordset rs = db.openRecordset(SelectAll);
-    const PdfColumns cols(rs);
-    const QString& account = ctx.console.user.accountName();
-    int unreadable = 0;
-    for (; !rs.eof(); rs.moveNext())
-        readRow(unreadable, [&] {
-            if (rowVisible(*host, rs, cols, account))
-                visit(*host, rs, cols);
-        });
-    rs.close();
-    db.close();
-    return unreadable;
 }
 
 // Reads the row of PDF whose pNum is key and hands it to visit, with its decoded availability and owner,
@@ -100,6 +77,191 @@ bool readVisibleRow(store::StoreContext& ctx, automation::HostComponent& host, s
     rs.close();
     return unreadable > 0;
 }
+
+// Rows handed to a decoder at once: large enough that the hand-over costs nothing, small enough that
+// the rows waiting in memory stay a few megabytes.
+constexpr int ScanBatch = 512;
+constexpr std::size_t ScanQueueLimit = 8;
+
+// The list's order: by description, equal descriptions by key, so the order is the same whichever
+// decoder read a row. One comparison of the texts each time: descriptions often share a long beginning,
+// and at 100,000 entries the comparisons are a good part of the list's time.
+bool listedBefore(const ListedEntry& a, const ListedEntry& b) {
+    const int order = a.description.compare(b.description);
+    return order != 0 ? order < 0 : a.key < b.key;
+}
+
+void sortListed(QList<ListedEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), listedBefore);
+}
+
+// What a full read found: the entries, and the rows left out because a value did not decode.
+struct DecodedRows {
+    QList<ListedEntry> entries;
+    int unreadable = 0;
+};
+
+// Decodes one batch of rows with the decoder's own console component.
+template <typename Row>
+using BatchDecode = std::function<void(automation::HostComponent&, const std::vector<Row>&, DecodedRows&)>;
+
+// Two decoders, each with a console component of its own, take the batches the reading thread hands
+// them. The decoding is most of a full read's time; the reading thread pays the engine's page decryption.
+template <typename Row> class RowDecoders {
+public:
+    RowDecoders(std::unique_ptr<automation::HostComponent> first,
+                std::unique_ptr<automation::HostComponent> second, const BatchDecode<Row>& decode,
+                const std::atomic<bool>* stop)
+        : m_decode(decode), m_stop(stop) {
+        m_hosts[0] = std::move(first);
+        m_hosts[1] = std::move(second);
+        for (std::size_t i = 0; i < m_threads.size(); ++i)
+            m_threads[i] = std::thread([this, i] { run(*m_hosts[i], m_parts[i]); });
+    }
+    // A failure of the reading thread unwinds through here: the decoders stop before their rows go.
+    ~RowDecoders() { join(); }
+    RowDecoders(const RowDecoders&) = delete;
+    RowDecoders& operator=(const RowDecoders&) = delete;
+
+    // Waits while the queue is full; false once a decoder failed or the read was stopped.
+    bool hand(std::vector<Row> batch) {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_queue.size() < ScanQueueLimit || m_failure || stopped(); });
+        if (m_failure || stopped())
+            return false;
+        m_queue.push_back(std::move(batch));
+        m_work.notify_one();
+        return true;
+    }
+
+    // Waits for the decoders; rethrows the first failure of one of them. The entries come in the list's
+    // order: each decoder sorts its own, and the two runs are merged.
+    DecodedRows finish() {
+        join();
+        if (m_failure)
+            std::rethrow_exception(std::exchange(m_failure, nullptr));
+        DecodedRows found;
+        found.entries.reserve(m_parts[0].entries.size() + m_parts[1].entries.size());
+        std::merge(m_parts[0].entries.cbegin(), m_parts[0].entries.cend(), m_parts[1].entries.cbegin(),
+                   m_parts[1].entries.cend(), std::back_inserter(found.entries), listedBefore);
+        found.unreadable = m_parts[0].unreadable + m_parts[1].unreadable;
+        return found;
+    }
+
+private:
+    bool stopped() const { return m_stop && m_stop->load(); }
+
+    void join() noexcept {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_work.notify_all();
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    // Decodes batches into mine until the queue is closed and empty, then sorts what it found, on its own
+    // core. mine is read only after the thread has ended.
+    void run(automation::HostComponent& host, DecodedRows& mine) {
+        for (;;) {
+            std::vector<Row> batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return !m_queue.empty() || m_closed || m_failure; });
+                if (m_failure)
+                    return;
+                if (m_queue.empty())
+                    break;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            try {
+                if (!stopped())
+                    m_decode(host, batch, mine);
+            } catch (...) {
+                std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+                m_work.notify_all();
+                m_room.notify_all();
+                return;
+            }
+        }
+        sortListed(mine.entries);
+    }
+
+    const BatchDecode<Row>& m_decode;
+    const std::atomic<bool>* m_stop;
+    std::array<std::unique_ptr<automation::HostComponent>, 2> m_hosts;
+    std::array<std::thread, 2> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_room;
+    std::deque<std::vector<Row>> m_queue;
+    bool m_closed = false;
+    std::exception_ptr m_failure;
+    std::array<DecodedRows, 2> m_parts; // one per decoder
+};
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
+
+// Reads up to ScanBatch rows from the record set: the key, then the stored columns of Row.
+template <typename Row> std::vector<Row> readBatch(store::Recordset& rs) {
+    std::vector<Row> rows;
+    rows.reserve(ScanBatch);
+    for (; !rs.eof() && rows.size() < static_cast<std::size_t>(ScanBatch); rs.moveNext()) {
+        Row row;
+        row.key = rs.field(0).toInteger();
+        for (std::size_t c = 0; c < row.stored.size(); ++c)
+            row.stored[c] = rs.field(static_cast<int>(c) + 1).toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Reads every row the query gives (the key first, then the stored columns of Row) and decodes them: a
+// table of one batch here, a larger one on two decoders while this thread reads. The entries found come
+// in the list's order.
+template <typename Row>
+DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, const BatchDecode<Row>& decode,
+                           const std::atomic<bool>* stop) {
+    DecodedRows found;
+    auto host = store::consoleComponent(ctx);
+    store::Database db = store::openDataDb(ctx);
+    store::Recordset rs = db.openRecordset(query);
+    std::vector<Row> batch = readBatch<Row>(rs);
+    if (rs.eof()) {
+        // No thread is worth starting for one batch.
+        if (!stopRequested(stop))
+            decode(*host, batch, found);
+        sortListed(found.entries);
+    } else {
+        RowDecoders<Row> decoders(std::move(host), store::consoleComponent(ctx), decode, stop);
+        bool going = decoders.hand(std::move(batch));
+        while (going && !rs.eof())
+            going = decoders.hand(readBatch<Row>(rs));
+        found = decoders.finish();
+    }
+    rs.close();
+    db.close();
+    return found;
+}
+
+// The columns the list reads of a row, as stored: availability, owner, category, description.
+struct ListRow {
+    qint64 key = 0;
+    std::array<QString, 4> stored;
+};
+constexpr std::size_t ListAvailability = 0;
+constexpr std::size_t ListOwner = 1;
+constexpr std::size_t ListCategory = 2;
+constexpr std::size_t ListDescription = 3;
+const QString ListQuery = QStringLiteral("Select pNum, sAvl, dtLB, sCat, PDF1 from PDF");
 
 void clearIdentity(SelectedEntry& s) {
     s.key.clear();
@@ -452,21 +614,28 @@ bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryLis
                    SelectedEntry& selected) {
     const QString filter = filterText.trimmed().toUpper();
     const bool everyCategory = filter == AllCategoriesKey;
+    const QString account = ctx.console.user.accountName();
+    // Only what the row's fate needs is decoded: the owner of private rows, the category when a
+    // category is chosen, the description of listed rows.
+    const BatchDecode<ListRow> decode = [&](automation::HostComponent& host, const std::vector<ListRow>& rows,
+                                            DecodedRows& found) {
+        for (const ListRow& row : rows)
+            readRow(found.unreadable, [&] {
+                if (!isPublic(host.dcode(row.stored[ListAvailability])) &&
+                    host.dcode(row.stored[ListOwner]) != account)
+                    return;
+                if (!everyCategory && host.dcode(row.stored[ListCategory]).trimmed().toUpper() != filter)
+                    return;
+                found.entries.append({row.key, shownDescription(host.dcode(row.stored[ListDescription]))});
+            });
+    };
     const bool ok = store::attempt(ctx, store::Code::VK213, [&] {
         listing = {};
         selected.lastChangeDate.clear();
         selected.lastChangeAccount.clear();
-        // Only what the row's fate needs is decoded: the owner of private rows, the category when a
-        // category is chosen, the description of listed rows.
-        listing.unreadable = forEachVisibleRow(
-            ctx, [&](automation::HostComponent& host, const store::Recordset& rs, const PdfColumns& cols) {
-                if (!everyCategory && host.dcode(cols.text(rs, sCat)).trimmed().toUpper() != filter)
-                    return;
-                ListedEntry entry;
-                entry.description = shownDescription(host.dcode(cols.text(rs, PDF1)));
-                entry.key = rs.field(cols.pNum).toInteger();
-                listing.entries.append(entry);
-            });
+        DecodedRows found = decodeEveryRow<ListRow>(ctx, ListQuery, decode, nullptr);
+        listing.entries = std::move(found.entries);
+        listing.unreadable = found.unreadable;
     });
     if (!ok) {
         // A half-read list would name some entries and hide others: show none.
@@ -474,10 +643,6 @@ bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryLis
         clearIdentity(selected);
         return false;
     }
-    // The list control keeps its items in ascending order by itself; equal descriptions by key.
-    std::sort(listing.entries.begin(), listing.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        return a.description != b.description ? a.description < b.description : a.key < b.key;
-    });
     return true;
 }
 
@@ -631,16 +796,6 @@ constexpr std::size_t ScanFirstValue = 2;
 const QString ScanQuery =
     QStringLiteral("Select pNum, sAvl, dtLB, PDF1, PDF2, PDF3, PDF4, PDF5, PDF6 from PDF");
 
-// Rows handed to a decoder at once: large enough that the hand-over costs nothing, small enough that
-// the rows waiting in memory stay a few megabytes.
-constexpr int ScanBatch = 512;
-constexpr std::size_t ScanQueueLimit = 8;
-
-struct ScanFound {
-    QList<ListedEntry> entries;
-    int unreadable = 0;
-};
-
 struct ScanRules {
     QString phrase;
     bool phraseAscii = false;
@@ -650,7 +805,7 @@ struct ScanRules {
 // Decodes one batch. The fields are decoded in order and the first one that holds the phrase decides,
 // so a value after it is never read.
 void scanBatch(automation::HostComponent& host, const std::vector<ScanRow>& rows, const ScanRules& rules,
-               ScanFound& found) {
+               DecodedRows& found) {
     for (const ScanRow& row : rows)
         readRow(found.unreadable, [&] {
             if (!isPublic(host.dcode(row.stored[ScanAvailability])) &&
@@ -669,121 +824,6 @@ void scanBatch(automation::HostComponent& host, const std::vector<ScanRow>& rows
         });
 }
 
-// Two decoders, each with a console component of its own, take the batches the reading thread hands
-// them. The decoding is most of a search's time; the reading thread pays the engine's page decryption.
-class ScanDecoders {
-public:
-    ScanDecoders(std::unique_ptr<automation::HostComponent> first,
-                 std::unique_ptr<automation::HostComponent> second, const ScanRules& rules,
-                 const std::atomic<bool>* stop)
-        : m_rules(rules), m_stop(stop) {
-        m_hosts[0] = std::move(first);
-        m_hosts[1] = std::move(second);
-        for (std::size_t i = 0; i < m_threads.size(); ++i)
-            m_threads[i] = std::thread([this, i] { run(*m_hosts[i]); });
-    }
-    // A failure of the reading thread unwinds through here: the decoders stop before their rows go.
-    ~ScanDecoders() { join(); }
-    ScanDecoders(const ScanDecoders&) = delete;
-    ScanDecoders& operator=(const ScanDecoders&) = delete;
-
-    // Waits while the queue is full; false once a decoder failed or the search was stopped.
-    bool hand(std::vector<ScanRow> batch) {
-        std::unique_lock lock(m_mutex);
-        m_room.wait(lock, [&] { return m_queue.size() < ScanQueueLimit || m_failure || stopped(); });
-        if (m_failure || stopped())
-            return false;
-        m_queue.push_back(std::move(batch));
-        m_work.notify_one();
-        return true;
-    }
-
-    // Waits for the decoders; rethrows the first failure of one of them.
-    ScanFound finish() {
-        join();
-        if (m_failure)
-            std::rethrow_exception(std::exchange(m_failure, nullptr));
-        return std::move(m_found);
-    }
-
-private:
-    bool stopped() const { return m_stop && m_stop->load(); }
-
-    void join() noexcept {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-        }
-        m_work.notify_all();
-        for (std::thread& t : m_threads)
-            if (t.joinable())
-                t.join();
-    }
-
-    void run(automation::HostComponent& host) {
-        for (;;) {
-            std::vector<ScanRow> batch;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [&] { return !m_queue.empty() || m_closed || m_failure; });
-                if (m_failure || m_queue.empty())
-                    return;
-                batch = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            m_room.notify_one();
-            ScanFound found;
-            std::exception_ptr failure;
-            try {
-                if (!stopped())
-                    scanBatch(host, batch, m_rules, found);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            std::lock_guard lock(m_mutex);
-            if (failure) {
-                if (!m_failure)
-                    m_failure = failure;
-                m_work.notify_all();
-                m_room.notify_all();
-                return;
-            }
-            m_found.entries.append(found.entries);
-            m_found.unreadable += found.unreadable;
-        }
-    }
-
-    const ScanRules& m_rules;
-    const std::atomic<bool>* m_stop;
-    std::array<std::unique_ptr<automation::HostComponent>, 2> m_hosts;
-    std::array<std::thread, 2> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_room;
-    std::deque<std::vector<ScanRow>> m_queue;
-    bool m_closed = false;
-    std::exception_ptr m_failure;
-    ScanFound m_found;
-};
-
-// Reads up to ScanBatch rows from the record set.
-std::vector<ScanRow> readScanBatch(store::Recordset& rs) {
-    std::vector<ScanRow> rows;
-    rows.reserve(ScanBatch);
-    for (; !rs.eof() && rows.size() < static_cast<std::size_t>(ScanBatch); rs.moveNext()) {
-        ScanRow row;
-        row.key = rs.field(0).toInteger();
-        for (std::size_t c = 0; c < row.stored.size(); ++c)
-            row.stored[c] = rs.field(static_cast<int>(c) + 1).toString();
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-bool stopRequested(const std::atomic<bool>* stop) {
-    return stop && stop->load();
-}
-
 } // namespace
 
 std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QList<ListedEntry>* results,
@@ -792,34 +832,15 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
     rules.phrase = term.trimmed().toUpper();
     rules.phraseAscii = isAscii(rules.phrase);
     rules.account = ctx.console.user.accountName();
-    ScanFound found;
+    const BatchDecode<ScanRow> decode = [&](automation::HostComponent& host, const std::vector<ScanRow>& rows,
+                                            DecodedRows& found) { scanBatch(host, rows, rules, found); };
+    DecodedRows found;
     const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
         found = {};
-        auto host = store::consoleComponent(ctx);
-        store::Database db = store::openDataDb(ctx);
-        store::Recordset rs = db.openRecordset(ScanQuery);
-        std::vector<ScanRow> batch = readScanBatch(rs);
-        if (rs.eof()) {
-            // A table of one batch is decoded here: no thread is worth starting for it.
-            if (!stopRequested(stop))
-                scanBatch(*host, batch, rules, found);
-        } else {
-            ScanDecoders decoders(std::move(host), store::consoleComponent(ctx), rules, stop);
-            bool going = decoders.hand(std::move(batch));
-            while (going && !rs.eof())
-                going = decoders.hand(readScanBatch(rs));
-            found = decoders.finish();
-        }
-        rs.close();
-        db.close();
+        found = decodeEveryRow<ScanRow>(ctx, ScanQuery, decode, stop);
     });
     if (!ok)
         return std::nullopt;
-    // The list keeps its items in alphabetical order; equal descriptions by key, so the order is the
-    // same whichever decoder finished first.
-    std::sort(found.entries.begin(), found.entries.end(), [](const ListedEntry& a, const ListedEntry& b) {
-        return a.description != b.description ? a.description < b.description : a.key < b.key;
-    });
     if (unreadable)
         *unreadable = found.unreadable;
     const int count = static_cast<int>(found.entries.size());

@@ -121,7 +121,7 @@ struct MainOnSite {
             window->show();
         site.ports.messageBox.shown.clear();
     }
-    QListWidget* list() { return window->listPanel().list(); }
+    entries::EntryListView* list() { return window->listPanel().list(); }
     QStringList items() { return window->listPanel().items(); }
     void select(const QString& item) {
         const auto found = list()->findItems(item, Qt::MatchExactly);

@@ -52,7 +52,7 @@ struct Main : test::MainOnSite {
         return result;
     }
     std::optional<entries::EditableEntry> stored(const QString& shown) {
-        QListWidget* list = window->listPanel().list();
+        auto* list = window->listPanel().list();
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->text() == shown) {
                 std::optional<entries::EditableEntry> entry;

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -47,6 +48,11 @@ struct Main : test::MainOnSite {
         filter.setCurrentIndex(index);
         emit filter.activated(index);
     }
+    QLineEdit* filterBox() { return window->listPanel().filterBox(); }
+    qint64 keyOf(const QString& item) {
+        const auto found = list()->findItems(item, Qt::MatchExactly);
+        return found.size() == 1 ? found.first()->data(Qt::UserRole).toLongLong() : -1;
+    }
     int px(int twips, bool vertical = false) {
         const auto m = site.ports.screen.m;
         return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
@@ -65,6 +71,17 @@ QString shownToolTip(const QString& tip) {
 
 QImage iconImage(const QIcon& icon) {
     return icon.pixmap(QSize(24, 24)).toImage();
+}
+
+// Types the text key by key, letters beyond ASCII too.
+void typeInto(QWidget* w, const QString& text) {
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The usual entries and one with an accented letter.
+void withCafe(test::GuiSite& site) {
+    site.add({QStringLiteral("Café Menu"), QStringLiteral("HOME"), {QStringLiteral("tables")}, {}});
 }
 
 void addCategory(test::GuiSite& site, const QString& name) {
@@ -126,7 +143,8 @@ private slots:
         QCOMPARE(m.w().hideBox().text(), QStringLiteral("&Hide information."));
         QCOMPARE(m.list()->font().family(), QStringLiteral("Arial"));
         QCOMPARE(m.list()->font().pointSizeF(), 8.25);
-        QVERIFY(m.list()->isSortingEnabled());
+        const QStringList listed = m.items();
+        QVERIFY(std::is_sorted(listed.cbegin(), listed.cend()));
         QCOMPARE(m.details().field(0)->font().family(), QStringLiteral("Courier New"));
         QCOMPARE(m.details().notes()->font().pointSizeF(), 9.0);
     }
@@ -771,6 +789,195 @@ private slots:
                      parent == n::Window ? QString(n::Contents) : parent);
         }
         QVERIFY_THROWS_EXCEPTION(std::logic_error, layout.control(QStringLiteral("Command99")));
+    }
+
+    // Typing in the list chooses the next item that starts with the letters typed, as before.
+    void typingInTheListChoosesByFirstLetters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first letter") << "m"
+                                      << "MY OWN SECRET";
+        QTest::newRow("two letters") << "bo"
+                                     << "BOILER CONTROLLER";
+        QTest::newRow("accented") << "caf"
+                                  << "CAFÉ MENU";
+    }
+    void typingInTheListChoosesByFirstLetters() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        Main m(withCafe, true);
+        QTest::keyClicks(m.list(), typed);
+        QCOMPARE(m.w().listPanel().currentText(), chosen);
+        QCOMPARE(m.details().header()->text(), chosen);
+    }
+
+    // Arrow keys move the choice; a double click on an item leaves it chosen and opens nothing.
+    void keysAndDoubleClickKeepWorking() {
+        Main m(withCafe, true);
+        QCOMPARE(m.list()->currentRow(), 0);
+        QTest::keyClick(m.list(), Qt::Key_Down);
+        QTest::keyClick(m.list(), Qt::Key_Down);
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("CAFÉ MENU"));
+        QTest::keyClick(m.list(), Qt::Key_End);
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("OWNER'S PIN"));
+        QCOMPARE(m.details().header()->text(), QStringLiteral("OWNER'S PIN"));
+        const QRect second = m.list()->visualRect(m.list()->model()->index(1, 0));
+        QTest::mouseClick(m.list()->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(m.list()->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(m.w().listPanel().currentText(), QStringLiteral("BOILER CONTROLLER"));
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BOILER CONTROLLER"));
+        QVERIFY(m.site.ports.modal.callbacks.isEmpty());
+    }
+
+    // The filter box narrows the listed entries as the user types, from what is already listed.
+    void filterBoxNarrowsTheList_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("part of a word") << "ank" << QStringList{"BANK LOGIN"};
+        QTest::newRow("letter case ignored") << "own" << QStringList{"MY OWN SECRET", "OWNER'S PIN"};
+        QTest::newRow("apostrophe and space") << "er's p" << QStringList{"OWNER'S PIN"};
+        QTest::newRow("accent in either case") << "é" << QStringList{"CAFÉ MENU"};
+        QTest::newRow("accents as typed") << "cafe" << QStringList{};
+        QTest::newRow("nothing matches") << "zz" << QStringList{};
+    }
+    void filterBoxNarrowsTheList() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, items);
+        Main m(withCafe);
+        const int decoded = m.site.host->decodeCalls;
+        typeInto(m.filterBox(), typed);
+        QCOMPARE(m.items(), items);
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("%1 of 5").arg(items.size()));
+        // Nothing is read again for a keystroke.
+        QCOMPARE(m.site.host->decodeCalls.load(), decoded);
+    }
+
+    // Each keystroke shows what the whole text matches, whether it adds to the text or takes from it.
+    void filterFollowsEveryKeystroke() {
+        Main m(withCafe);
+        const QStringList typed = {"o", "ow", "own", "owne", "own", "ow"};
+        const QList<QStringList> shown = {{"BANK LOGIN", "BOILER CONTROLLER", "MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"},
+                                          {"MY OWN SECRET", "OWNER'S PIN"}};
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0 && typed[i].size() < typed[i - 1].size())
+                QTest::keyClick(m.filterBox(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(m.filterBox(), typed[i].back().toLatin1());
+            QCOMPARE(m.filterBox()->text(), typed[i]);
+            QCOMPARE(m.items(), shown[i]);
+        }
+    }
+
+    void escapeEmptiesTheFilterBox() {
+        Main m(withCafe);
+        QTest::keyClicks(m.filterBox(), QStringLiteral("bank"));
+        QCOMPARE(m.items().size(), 1);
+        QTest::keyClick(m.filterBox(), Qt::Key_Escape);
+        QVERIFY(m.filterBox()->text().isEmpty());
+        QCOMPARE(m.items().size(), 5);
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("5"));
+    }
+
+    void findKeyFocusesTheFilterBox() {
+        Main m({}, true);
+        m.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m.w()));
+        m.list()->setFocus();
+        QTest::keyClick(m.list(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(m.filterBox()->hasFocus());
+        // The box is above the list's lines, inside its frame.
+        QVERIFY(m.filterBox()->isVisible());
+        QVERIFY(m.list()->viewport()->geometry().top() >= m.filterBox()->geometry().bottom());
+    }
+
+    // Another category starts without the filter; the same category filled again (after a save) keeps it.
+    void categoryChangeEmptiesTheFilterBox() {
+        Main m(withCafe);
+        QTest::keyClicks(m.filterBox(), QStringLiteral("o"));
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("4 of 5"));
+        m.choose(QStringLiteral("WEB SITE"));
+        QVERIFY(m.filterBox()->text().isEmpty());
+        QCOMPARE(m.items(), QStringList{"BANK LOGIN"});
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("1"));
+
+        QTest::keyClicks(m.filterBox(), QStringLiteral("zz"));
+        m.choose(QStringLiteral("WEB SITE"));
+        QCOMPARE(m.filterBox()->text(), QStringLiteral("zz"));
+        QCOMPARE(m.items(), QStringList{});
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("0 of 1"));
+    }
+
+    // The chosen entry stays chosen while the filter shows it; once hidden, its details go too.
+    void filterKeepsTheChosenEntryWhileShown() {
+        Main m(withCafe, true);
+        m.select(QStringLiteral("BOILER CONTROLLER"));
+        const std::optional<qint64> chosen = m.w().listPanel().currentKey();
+        QVERIFY(chosen);
+        QTest::keyClicks(m.filterBox(), QStringLiteral("ol"));
+        QCOMPARE(m.items(), (QStringList{"BOILER CONTROLLER"}));
+        QCOMPARE(m.w().listPanel().currentKey(), chosen);
+        QVERIFY(m.details().isVisible());
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BOILER CONTROLLER"));
+
+        m.filterBox()->clear();
+        QTest::keyClicks(m.filterBox(), QStringLiteral("bank"));
+        QCOMPARE(m.w().listPanel().currentKey(), std::nullopt);
+        QVERIFY(!m.details().isVisible());
+        QVERIFY(m.control(n::Picture7)->isVisible());
+        // Choosing what is shown shows it again.
+        m.list()->setCurrentRow(0);
+        QCOMPARE(m.details().header()->text(), QStringLiteral("BANK LOGIN"));
+        QVERIFY(m.details().isVisible());
+    }
+
+    // The search chooses an entry the filter hides: the filter gives way.
+    void choosingAHiddenEntryEmptiesTheFilterBox() {
+        Main m(withCafe, true);
+        const qint64 pin = m.keyOf(QStringLiteral("OWNER'S PIN"));
+        QTest::keyClicks(m.filterBox(), QStringLiteral("bank"));
+        m.w().listPanel().choose(pin, QStringLiteral("OWNER'S PIN"), Qt::CaseSensitive);
+        QVERIFY(m.filterBox()->text().isEmpty());
+        QCOMPARE(m.items().size(), 5);
+        QCOMPARE(m.label(n::Label35)->text(), QStringLiteral("5"));
+        QCOMPARE(m.w().listPanel().currentKey(), std::optional<qint64>(pin));
+        QCOMPARE(m.details().header()->text(), QStringLiteral("OWNER'S PIN"));
+    }
+
+    // Saving an entry refills the list: it stays scrolled where it was, the saved entry chosen by its key.
+    void refillAfterASaveKeepsTheScrollPosition() {
+        Main m(
+            [](test::GuiSite& site) {
+                for (int i = 0; i < 120; ++i)
+                    site.add({QStringLiteral("Entry %1").arg(i, 3, 10, QLatin1Char('0')),
+                              QStringLiteral("HOME"),
+                              {QStringLiteral("f")},
+                              {}});
+            },
+            true);
+        QVERIFY(QTest::qWaitForWindowExposed(&m.w()));
+        m.list()->verticalScrollBar()->setValue(60);
+        const int top = m.list()->verticalScrollBar()->value();
+        QVERIFY(top > 0);
+        // A line in sight, a few lines under the top.
+        const QString wanted = m.list()->item(top + 3).text();
+        m.select(wanted);
+        const std::optional<qint64> key = m.w().listPanel().currentKey();
+        QCOMPARE(m.list()->verticalScrollBar()->value(), top);
+
+        m.site.ports.modal.callbacks.append([&](QDialog& d) {
+            QTest::mouseClick(test::child<QPushButton>(d, QStringLiteral("Command21")), Qt::LeftButton);
+        });
+        QTest::mouseClick(m.w().button(n::Command11), Qt::LeftButton);
+        QCOMPARE(m.site.ports.modal.callbacks.size(), 0);
+
+        QCOMPARE(m.w().listPanel().currentKey(), key);
+        QCOMPARE(m.w().listPanel().currentText(), wanted);
+        QCOMPARE(m.list()->verticalScrollBar()->value(), top);
+        QCOMPARE(m.details().header()->text(), wanted);
     }
 };
 

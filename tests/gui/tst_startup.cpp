@@ -46,7 +46,7 @@ struct Startup {
         sequence->run();
     }
     test::TestPorts& ports() { return site.ports; }
-    QListWidget* list() { return window->listPanel().list(); }
+    entries::EntryListView* list() { return window->listPanel().list(); }
     QStringList titles() const {
         QStringList t;
         for (const auto& m : site.ports.messageBox.shown)

@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QSignalBlocker>
 
 namespace vk::entries {
@@ -25,6 +24,7 @@ EntryBrowser::EntryBrowser(store::StoreContext& store, SelectedEntry& selected, 
     connect(m_w.filter, &QComboBox::activated, this, &EntryBrowser::filterChosen);
     connect(m_w.list, &EntryListPanel::itemChosen, this, &EntryBrowser::itemChosen);
     connect(m_w.list, &EntryListPanel::deletePressed, this, &EntryBrowser::deletePressed);
+    connect(m_w.list, &EntryListPanel::filterChanged, this, &EntryBrowser::listFiltered);
 }
 
 bool EntryBrowser::refillFilter() {
@@ -54,14 +54,19 @@ void EntryBrowser::filterChosen() {
     // The list stays as it is while categories are being edited.
     if (m_categoryEditorShown)
         return;
+    const QString category = m_w.filter->currentText();
+    // The filter box narrows one category's entries: another category starts without it.
+    if (category != m_listedCategory)
+        m_w.list->clearFilter();
+    m_listedCategory = category;
     EntryListing listing;
-    const bool ok = FillEntryList(m_store, m_w.filter->currentText(), listing, m_selected);
+    const bool ok = FillEntryList(m_store, category, listing, m_selected);
     // After a failure the list is empty and nothing is selected: no half-read list, no stale details.
-    m_w.list->setItems(listing.entries);
+    m_w.list->setItems(std::move(listing.entries));
     m_w.changeDate->clear();
     m_w.changeAccount->clear();
     if (ok)
-        m_w.count->setText(QString::number(m_w.list->count()));
+        showCount();
     if (!ok || m_w.list->count() == 0) {
         m_w.details->hide();
         m_w.emptyPanel->show();
@@ -76,6 +81,26 @@ void EntryBrowser::filterChosen() {
         return;
     m_w.list->list()->setFocus();
     selectFirst();
+}
+
+void EntryBrowser::showCount() {
+    const QString total = QString::number(m_w.list->totalCount());
+    m_w.count->setText(m_w.list->filtering() ? QStringLiteral("%1 of %2").arg(m_w.list->count()).arg(total)
+                                             : total);
+    // The place the layout gives the count is narrow: "N of M" may need more.
+    m_w.count->setMinimumWidth(m_w.count->fontMetrics().horizontalAdvance(m_w.count->text()));
+}
+
+void EntryBrowser::listFiltered() {
+    showCount();
+    if (m_w.list->currentKey())
+        return;
+    // The entry shown is no longer listed: its details go with it until another is chosen.
+    m_w.details->hide();
+    m_w.emptyPanel->show();
+    m_w.privateMarker->hide();
+    m_w.changeDate->clear();
+    m_w.changeAccount->clear();
 }
 
 void EntryBrowser::showAllCategories() {

@@ -68,6 +68,9 @@ signals:
 
 private:
     void showDetails(qint64 key);
+    // Label35: the entries listed, or "N of M" while the filter box narrows them.
+    void showCount();
+    void listFiltered();
     void selectFirst();
     // Says once (log line and message box) how many rows are left out because they cannot be read.
     void noticeUnreadable(int count);
@@ -79,6 +82,7 @@ private:
     DetailsView m_view;
     bool m_categoryEditorShown = false;
     bool m_backupShown = false;
+    QString m_listedCategory; // the category the list was last filled for
 };
 
 } // namespace vk::entries

@@ -2,9 +2,12 @@
 
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DesignFonts.h"
+#include "entries/gui/EntryListModel.h"
 
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace vk::entries {
@@ -29,75 +32,128 @@ EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
     useDesignFonts();
     setObjectName(names::frmMain::Picture4);
     setFrameShape(QFrame::NoFrame);
-    m_list = new QListWidget(this);
+    m_model = new EntryListModel(this);
+    m_list = new EntryListView(*m_model, this);
     m_list->setObjectName(names::frmMain::List1);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(8.25);
     m_list->setFont(f);
-    m_list->setSortingEnabled(true);
     m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setItemDelegate(new LineDelegate(lineHeight(), m_list));
     m_list->installEventFilter(this);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            emit itemChosen(m_list->item(row)->data(Qt::UserRole).toLongLong(), m_list->item(row)->text());
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && !m_quiet) {
+                    const ListedEntry& e = m_model->entryAt(current.row());
+                    emit itemChosen(e.key, e.description);
+                }
+            });
+
+    QLineEdit* box = filterBox();
+    box->setObjectName(FilterBoxName);
+    box->setFont(f);
+    box->setPlaceholderText(QStringLiteral("Filter by description (Ctrl+F)"));
+    box->setToolTip(QStringLiteral("Shows only the entries whose description contains this text."));
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textChanged, this, &EntryListPanel::applyFilter);
+    // Anywhere in the window: the filter box takes the keys.
+    auto* focusFilter = new QShortcut(QKeySequence::Find, this);
+    connect(focusFilter, &QShortcut::activated, this, [box] {
+        box->setFocus(Qt::ShortcutFocusReason);
+        box->selectAll();
     });
 }
 
-void EntryListPanel::setItems(const QList<ListedEntry>& entries) {
-    m_list->clear();
-    for (const ListedEntry& e : entries) {
-        auto* item = new QListWidgetItem(e.description);
-        item->setData(Qt::UserRole, e.key);
-        m_list->addItem(item);
-    }
+void EntryListPanel::setItems(QList<ListedEntry> entries) {
+    const int top = m_list->topRow();
+    m_model->setEntries(std::move(entries));
+    m_list->setTopRow(top);
 }
 
 QStringList EntryListPanel::items() const {
     QStringList out;
-    for (int i = 0; i < m_list->count(); ++i)
-        out.append(m_list->item(i)->text());
+    out.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        out.append(m_model->entryAt(row).description);
     return out;
 }
 
 int EntryListPanel::count() const {
-    return m_list->count();
+    return m_model->shownCount();
+}
+
+int EntryListPanel::totalCount() const {
+    return m_model->totalCount();
+}
+
+bool EntryListPanel::filtering() const {
+    return m_model->filtering();
+}
+
+void EntryListPanel::clearFilter() {
+    {
+        const QSignalBlocker quiet(filterBox());
+        filterBox()->clear();
+    }
+    m_model->setFilterText(QString());
 }
 
 QString EntryListPanel::currentText() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->text() : QString();
+    return m_list->currentItem().text();
 }
 
 std::optional<qint64> EntryListPanel::currentKey() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!item)
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
         return std::nullopt;
-    return item->data(Qt::UserRole).toLongLong();
+    return m_model->entryAt(current.row()).key;
 }
 
 void EntryListPanel::choose(std::optional<qint64> key, const QString& text, Qt::CaseSensitivity textCase) {
-    QListWidgetItem* chosen = nullptr;
-    for (int i = 0; i < m_list->count() && key && !chosen; ++i)
-        if (m_list->item(i)->data(Qt::UserRole).toLongLong() == *key)
-            chosen = m_list->item(i);
-    for (int i = 0; i < m_list->count() && !chosen; ++i)
-        if (m_list->item(i)->text().compare(text, textCase) == 0)
-            chosen = m_list->item(i);
-    if (chosen)
-        m_list->setCurrentItem(chosen);
+    if (m_model->hiddenByFilter(key, text, textCase)) {
+        clearFilter();
+        emit filterChanged();
+    }
+    int row = key ? m_model->rowOfKey(*key) : -1;
+    if (row < 0)
+        row = m_model->rowOfText(text, textCase);
+    if (row >= 0)
+        m_list->setCurrentRow(row);
 }
 
 int EntryListPanel::lineHeight() const {
-    return QFontMetrics(m_list->font()).height() + 2;
+    return m_list->lineHeight();
+}
+
+void EntryListPanel::applyFilter(const QString& text) {
+    const std::optional<qint64> chosen = currentKey();
+    m_model->setFilterText(text);
+    // The chosen entry stays chosen while it is shown; it is not chosen again (nothing is read).
+    if (chosen) {
+        const int row = m_model->rowOfKey(*chosen);
+        if (row >= 0) {
+            m_quiet = true;
+            m_list->setCurrentRow(row);
+            m_quiet = false;
+        }
+    }
+    emit filterChanged();
 }
 
 bool EntryListPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        emit deletePressed(currentText());
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_list && key == Qt::Key_Delete) {
+            emit deletePressed(currentText());
+            return true;
+        }
+        if (watched == filterBox() && key == Qt::Key_Escape) {
+            filterBox()->clear();
+            return true;
+        }
     }
     return QFrame::eventFilter(watched, event);
 }

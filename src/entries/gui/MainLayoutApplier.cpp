@@ -3,7 +3,6 @@
 #include "entries/gui/EntryListPanel.h"
 
 #include <QFont>
-#include <QListWidget>
 #include <QWidget>
 #include <cmath>
 
