@@ -20,8 +20,8 @@ constexpr int BusWatchMs = 1000;
 // A round trip to the bus that takes longer than this counts as unanswered; so many in a row mean the
 // bus is gone. A bus (or this process) that only stalls for a while, for instance while a huge message
 // passes, is not given up on.
-constexpr int BusPingTimeoutMs = 10000;
-constexpr int MissedPingsToGiveUp = 3;
+constexpr int BusPingTimeoutMs = 15000;
+constexpr int MissedPingsToGiveUp = 6;
 
 } // namespace
 

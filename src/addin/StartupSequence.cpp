@@ -279,14 +279,17 @@ void StartupSequence::restoreDisplaySetting() {
 void StartupSequence::openPendingItem() {
     if (m_state.pendingItem.trimmed().isEmpty())
         return;
-    // Alerts stored before they carried apostrophes name the entry with the substitute character.
-    const QString wanted = categories::fromStored(m_state.pendingItem).toUpper().trimmed();
+    // An alert names the entry as it was typed. Alerts from before typed euro signs were kept name it
+    // with the substitute character in place of each apostrophe: that reading is tried second.
+    const QStringList readings{m_state.pendingItem.toUpper().trimmed(),
+                               categories::fromStored(m_state.pendingItem).toUpper().trimmed()};
     auto* list = m_window.listPanel().list();
     // The whole list is compared; the first equal item is chosen (equal items name the same entry).
     int match = -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (match < 0 && list->item(i)->text() == wanted)
-            match = i;
+    for (const QString& wanted : readings)
+        for (int i = 0; i < list->count() && match < 0; ++i)
+            if (list->item(i)->text() == wanted)
+                match = i;
     if (match >= 0) {
         list->setCurrentRow(match);
         return;

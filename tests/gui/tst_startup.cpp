@@ -283,6 +283,8 @@ private slots:
                                             << "OWNER'S PIN" << false;
         QTest::newRow("with the substitute of an older alert")
             << QStringLiteral("Owner\u20ACs PIN") << "OWNER'S PIN" << false;
+        QTest::newRow("with a typed euro sign")
+            << QStringLiteral("Price \u20AC5") << QStringLiteral("PRICE \u20AC5") << false;
         QTest::newRow("blanks only") << "   "
                                      << "BANK LOGIN" << false;
         QTest::newRow("private entry of another account") << "Admin Only"
@@ -297,6 +299,7 @@ private slots:
 
         Startup s;
         s.site.addUsualEntries();
+        s.site.add({QStringLiteral("Price \u20AC5"), QStringLiteral("HOME"), {}, QString()});
         s.site.st().pendingItem = pending;
         s.run();
 
