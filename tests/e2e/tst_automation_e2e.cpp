@@ -216,7 +216,10 @@ private slots:
     }
     void aHugeArgumentIsRefused() {
         QFETCH(QString, method);
-        const QString huge(64 << 20, QLatin1Char('X'));
+        // Far beyond what any operation uses. At 64 MB the session bus library's own queue limit for
+        // unread messages (about 63 MB a connection) makes the message take over a minute to get through
+        // on a loaded machine, which says nothing about the add-in; 48 MB passes in about two seconds.
+        const QString huge(48 << 20, QLatin1Char('X'));
         const QDBusMessage reply = call(method, {huge});
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
