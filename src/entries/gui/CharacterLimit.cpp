@@ -155,7 +155,10 @@ void CharacterLimit::tell(qsizetype kept, qsizetype offered) {
 }
 
 bool CharacterLimit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_box || m_box->isReadOnly())
+    // Only keys and the context menu matter. Other events also arrive while the box is being destroyed,
+    // when it is no longer a line edit to ask anything of.
+    const bool handled = event->type() == QEvent::KeyPress || event->type() == QEvent::ContextMenu;
+    if (watched != m_box || !handled || m_box->isReadOnly())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
