@@ -239,15 +239,13 @@ private slots:
         m_addinPid = 0;
     }
 
-    // A bus that no longer answers (frozen: its socket stays open, so the connection still looks
-    // connected) is found out by a round trip; an add-in without windows then ends.
-    void theAddinEndsWhenItsBusStopsAnswering() {
-        PrivateBus other;
+private:
+    // Starts a bus of its own, has it start an add-in (which answers Identify) and lets go of the
+    // connection, so that only the add-in is left on that bus; pid receives the add-in's process.
+    void startAddinOn(PrivateBus& bus, const QString& name, uint& pid) {
         QString error;
-        const QString address = other.start(&error);
+        const QString address = bus.start(&error);
         QVERIFY2(!address.isEmpty(), qPrintable(error));
-        const QString name = QStringLiteral("e2e-frozen-session");
-        uint pid = 0;
         {
             QDBusConnection c = QDBusConnection::connectToBus(address, name);
             QVERIFY(c.isConnected());
@@ -260,6 +258,17 @@ private slots:
         }
         QDBusConnection::disconnectFromBus(name);
         QVERIFY(processExists(pid));
+    }
+
+private slots:
+    // A bus that no longer answers (frozen: its socket stays open, so the connection still looks
+    // connected) is found out by a round trip; an add-in without windows then ends.
+    void theAddinEndsWhenItsBusStopsAnswering() {
+        PrivateBus other;
+        uint pid = 0;
+        startAddinOn(other, QStringLiteral("e2e-frozen-session"), pid);
+        if (QTest::currentTestFailed())
+            return;
         const auto reap = qScopeGuard([pid] {
             if (processExists(pid))
                 ::kill(pid_t(pid), SIGKILL);
@@ -273,23 +282,10 @@ private slots:
     // clsMain any more; an add-in without windows must not linger.
     void theAddinEndsWithItsBus() {
         PrivateBus other;
-        QString error;
-        const QString address = other.start(&error);
-        QVERIFY2(!address.isEmpty(), qPrintable(error));
-        const QString name = QStringLiteral("e2e-short-session");
         uint pid = 0;
-        {
-            QDBusConnection c = QDBusConnection::connectToBus(address, name);
-            QVERIFY(c.isConnected());
-            const QDBusMessage reply =
-                c.call(QDBusMessage::createMethodCall(Service, QStringLiteral("/clsMain"), Service,
-                                                      QStringLiteral("Identify")),
-                       QDBus::Block, 60000);
-            QCOMPARE(reply.arguments().value(0).toString(), QStringLiteral("&4Z1Vorakeep"));
-            pid = c.interface()->servicePid(Service).value();
-        }
-        QDBusConnection::disconnectFromBus(name);
-        QVERIFY(processExists(pid));
+        startAddinOn(other, QStringLiteral("e2e-short-session"), pid);
+        if (QTest::currentTestFailed())
+            return;
         // Whatever the outcome, no add-in of this test outlives it.
         const auto reap = qScopeGuard([pid] {
             if (processExists(pid))
