@@ -934,6 +934,30 @@ private slots:
         QVERIFY(m.details().isVisible());
     }
 
+    // An entry the filter hid is chosen again, with its details, once the filter shows it again,
+    // unless another entry was chosen meanwhile.
+    void clearingTheFilterChoosesTheHiddenEntryAgain_data() {
+        QTest::addColumn<bool>("chooseAnother");
+        QTest::addColumn<QString>("chosenAfter");
+        QTest::newRow("nothing chosen meanwhile") << false << QStringLiteral("BOILER CONTROLLER");
+        QTest::newRow("another chosen meanwhile") << true << QStringLiteral("BANK LOGIN");
+    }
+    void clearingTheFilterChoosesTheHiddenEntryAgain() {
+        QFETCH(bool, chooseAnother);
+        QFETCH(QString, chosenAfter);
+        Main m(withCafe, true);
+        m.select(QStringLiteral("BOILER CONTROLLER"));
+        QTest::keyClicks(m.filterBox(), QStringLiteral("bank"));
+        QVERIFY(!m.details().isVisible());
+        if (chooseAnother)
+            m.list()->setCurrentRow(0);
+        QTest::keyClick(m.filterBox(), Qt::Key_Escape);
+        QVERIFY(m.filterBox()->text().isEmpty());
+        QCOMPARE(m.w().listPanel().currentText(), chosenAfter);
+        QVERIFY(m.details().isVisible());
+        QCOMPARE(m.details().header()->text(), chosenAfter);
+    }
+
     // The search chooses an entry the filter hides: the filter gives way.
     void choosingAHiddenEntryEmptiesTheFilterBox() {
         Main m(withCafe, true);

@@ -47,6 +47,7 @@ EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && !m_quiet) {
+                    m_hiddenChoice.reset(); // a new choice replaces the one the filter hid
                     const ListedEntry& e = m_model->entryAt(current.row());
                     emit itemChosen(e.key, e.description);
                 }
@@ -68,6 +69,7 @@ EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void EntryListPanel::setItems(QList<ListedEntry> entries) {
+    m_hiddenChoice.reset();
     const int top = m_list->topRow();
     m_model->setEntries(std::move(entries));
     m_list->setTopRow(top);
@@ -129,15 +131,22 @@ int EntryListPanel::lineHeight() const {
 }
 
 void EntryListPanel::applyFilter(const QString& text) {
-    const std::optional<qint64> chosen = currentKey();
+    const std::optional<qint64> shown = currentKey();
+    const std::optional<qint64> chosen = shown ? shown : m_hiddenChoice;
     m_model->setFilterText(text);
-    // The chosen entry stays chosen while it is shown; it is not chosen again (nothing is read).
+    m_hiddenChoice.reset();
     if (chosen) {
         const int row = m_model->rowOfKey(*chosen);
-        if (row >= 0) {
+        if (row < 0) {
+            m_hiddenChoice = chosen; // hidden for now: chosen again once the filter shows it
+        } else if (shown) {
+            // Still shown: it stays chosen and is not chosen again (nothing is read).
             m_quiet = true;
             m_list->setCurrentRow(row);
             m_quiet = false;
+        } else {
+            // Shown again after a filter hid it: chosen again, so its details come back.
+            m_list->setCurrentRow(row);
         }
     }
     emit filterChanged();

@@ -66,7 +66,8 @@ private:
 
     EntryListModel* m_model;
     EntryListView* m_list;
-    bool m_quiet = false; // a choice kept by code, not made: it is not reported
+    bool m_quiet = false;                 // a choice kept by code, not made: it is not reported
+    std::optional<qint64> m_hiddenChoice; // the chosen entry while the filter hides it
 };
 
 } // namespace vk::entries
