@@ -1,6 +1,7 @@
 #include "BenchList.h"
 
 #include "BenchPorts.h"
+#include "BenchSite.h"
 
 #include "addin/AddinState.h"
 #include "automation/ComponentRegistry.h"
@@ -37,18 +38,7 @@ struct ListBench {
     explicit ListBench(const QString& site) {
         registry.setHostSite(site); // the console component serves the site: it uses the site's key
         state = std::make_unique<addin::AddinState>(ports.ports(), registry, engine);
-        addin::AddinState& st = *state;
-        st.store.folders.programFolder = site;
-        for (int i : {4, 5, 6, 8})
-            st.console.paths.item[static_cast<std::size_t>(i)] = site;
-        st.console.paths.item[4] = store::joinPath(site, QStringLiteral("log"));
-        st.store.folders.activePath = site;
-        st.store.folders.backupPath = site;
-        st.console.user.item[2] = QStringLiteral("ADMIN");
-        st.console.user.item[14] = QStringLiteral("2");
-        st.console.flags.text[10] = QStringLiteral("MM/dd/yyyy");
-        st.console.monthFirst = true;
-        store::readRetryLimit(st.store);
+        useSite(*state, site);
     }
 
     bool read(entries::EntryListing& listing) {

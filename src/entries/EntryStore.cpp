@@ -1,6 +1,7 @@
 #include "entries/EntryStore.h"
 
 #include "automation/ComponentRegistry.h"
+#include "platform/HeldMessageBox.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
@@ -351,31 +352,6 @@ bool descriptionTaken(automation::HostComponent& host, store::Database& db, cons
     return taken;
 }
 
-// Message boxes held back while a write transaction is open, shown once it has ended: no other
-// workstation's write waits behind a box.
-class HeldBackBox final : public platform::MessageBox {
-public:
-    platform::Answer show(const QString& text, const QString& title, platform::Icon icon,
-                          platform::Buttons buttons, platform::Answer defaultAnswer) override {
-        m_held.append({text, title, icon, buttons, defaultAnswer});
-        return defaultAnswer;
-    }
-    void release(platform::MessageBox& box) {
-        for (const Held& h : std::exchange(m_held, {}))
-            box.show(h.text, h.title, h.icon, h.buttons, h.defaultAnswer);
-    }
-
-private:
-    struct Held {
-        QString text;
-        QString title;
-        platform::Icon icon;
-        platform::Buttons buttons;
-        platform::Answer defaultAnswer;
-    };
-    QList<Held> m_held;
-};
-
 // The context of an operation attempted inside a save's open transaction: the save's own, but its
 // boxes are held back until the save's transaction has ended.
 class InnerContext {
@@ -383,10 +359,7 @@ public:
     explicit InnerContext(store::StoreContext& outer)
         : m_outer(outer),
           m_ctx(m_box, outer.busy, outer.clock, outer.components, outer.engine, outer.console) {
-        m_ctx.retryLimit = outer.retryLimit;
-        m_ctx.waitBudget = outer.waitBudget;
-        m_ctx.logIdentity = outer.logIdentity;
-        m_ctx.folders = outer.folders;
+        m_ctx.takeSettingsOf(outer);
     }
     InnerContext(const InnerContext&) = delete;
     InnerContext& operator=(const InnerContext&) = delete;
@@ -405,7 +378,8 @@ public:
 
 private:
     store::StoreContext& m_outer;
-    HeldBackBox m_box;
+    // Held back while the transaction is open: no other workstation's write waits behind a box.
+    platform::HeldMessageBox m_box;
     store::StoreContext m_ctx;
     bool m_failed = false;
 };

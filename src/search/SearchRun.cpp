@@ -1,5 +1,6 @@
 #include "search/SearchRun.h"
 
+#include "platform/HeldMessageBox.h"
 #include "store/Engine.h"
 
 #include <QThread>
@@ -11,16 +12,6 @@ QString countText(qsizetype count) {
 }
 
 namespace {
-
-class KeepingMessageBox final : public platform::MessageBox {
-public:
-    platform::Answer show(const QString& text, const QString& title, platform::Icon icon,
-                          platform::Buttons buttons, platform::Answer defaultAnswer) override {
-        kept.append({text, title, icon, buttons, defaultAnswer});
-        return defaultAnswer;
-    }
-    QList<KeptMessage> kept;
-};
 
 class NoBusy final : public platform::BusyIndicator {
 public:
@@ -34,13 +25,11 @@ struct SearchRun::Job {
     // An engine of its own: the owner's holds the deadline of whatever operation the window thread runs
     // meanwhile (a console call, say) and a key cache that opening another file changes.
     Job(store::StoreContext& owner) : ctx(box, busy, owner.clock, owner.components, engine, owner.console) {
-        ctx.retryLimit = owner.retryLimit;
-        ctx.waitBudget = owner.waitBudget;
-        ctx.logIdentity = owner.logIdentity;
-        ctx.folders = owner.folders;
+        ctx.takeSettingsOf(owner);
         ctx.lastError = owner.lastError;
     }
-    KeepingMessageBox box;
+    // Boxes of the thread, shown on the screen's thread when the search ends.
+    platform::HeldMessageBox box;
     NoBusy busy;
     store::Engine engine;
     store::StoreContext ctx;
@@ -95,8 +84,7 @@ void SearchRun::threadDone() {
     if (job->stop)
         return;
     m_ctx.lastError = job->ctx.lastError;
-    for (const KeptMessage& m : job->box.kept)
-        m_ctx.messageBox.show(m.text, m.title, m.icon, m.buttons, m.defaultAnswer);
+    job->box.release(m_ctx.messageBox);
     emit finished(job->ok, job->results);
 }
 

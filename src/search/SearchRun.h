@@ -24,15 +24,6 @@ QString countText(qsizetype count);
 // The count label before any search.
 inline const QString NoSearchYet = QStringLiteral("0 Matches");
 
-// What the thread's message box was asked to show, to be shown on the screen's thread.
-struct KeptMessage {
-    QString text;
-    QString title;
-    platform::Icon icon;
-    platform::Buttons buttons;
-    platform::Answer defaultAnswer;
-};
-
 class SearchRun : public QObject {
     Q_OBJECT
 

@@ -53,6 +53,15 @@ struct StoreContext {
     QString logIdentity = QStringLiteral("Vorakeep");
     Folders folders;
 
+    // The settings an operation runs with, taken from another context: for a context that serves the
+    // same operation with other ports or another engine.
+    void takeSettingsOf(const StoreContext& other) {
+        retryLimit = other.retryLimit;
+        waitBudget = other.waitBudget;
+        logIdentity = other.logIdentity;
+        folders = other.folders;
+    }
+
     bool siteSet() const { return console.paths.siteSet(); }
     const QString& sitePath() const { return console.paths.sitePath(); }
 };
