@@ -4,6 +4,7 @@
 
 #include "addin/ClsMain.h"
 #include "addin/ShellController.h"
+#include "admin/RoleRules.h"
 #include "automation/ComponentRegistry.h"
 #include "store/Retry.h"
 
@@ -69,7 +70,7 @@ QString roleCaption(const QString& userRole) {
 }
 
 bool openMakerPage(AddinState& state) {
-    if (state.console.user.userRole() != QLatin1String("2") && !state.options.Links)
+    if (!admin::mayFollowLinks(state.console.user.userRole(), state.options))
         return false;
     return store::attempt(state.store, store::Code::VK702, [&state] {
         auto host = state.store.components.createHost();

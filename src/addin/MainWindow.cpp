@@ -5,6 +5,7 @@
 #include "addin/LogoScreen.h"
 #include "addin/ShellController.h"
 #include "addin/UnlockPage.h"
+#include "admin/RoleRules.h"
 #include "admin/gui/AdminScreen.h"
 #include "alerts/gui/AlertConditionsScreen.h"
 #include "alerts/gui/ReminderButton.h"
@@ -395,12 +396,11 @@ void MainWindow::wireCategoriesAndSearch() {
     auto* countClicks = new categories::ClickWatcher(m_count);
     connect(countClicks, &categories::ClickWatcher::clicked, this, [this] {
         const QString role = m_state.console.user.userRole();
-        if (role != QStringLiteral("2") && !m_state.options.ViewCat)
+        if (!admin::maySeeChart(role, m_state.options))
             return;
         categories::ChartSetup setup;
         setup.logo = logo();
-        setup.transferEnabled =
-            role == QStringLiteral("2") || (role == QStringLiteral("1") && m_state.options.CatTrans);
+        setup.transferEnabled = admin::mayTransfer(role, m_state.options);
         setup.bypassConfirm = m_state.bypassConfirm;
         setup.jump = [this](const QString& category) { m_browser->chooseFilter(category); };
         setup.transferred = [this] { refreshAfterSave(m_list->currentText(), m_list->currentKey()); };
@@ -488,7 +488,7 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
     setup.logo = logo();
     setup.discreet = m_discreet->isChecked() || m_hide->isChecked();
     setup.categoryEditorEnabled =
-        entries::rulesFor(m_state.console.user.userRole(), m_state.options).categoryEditor;
+        admin::mayOpenCategoryEditor(m_state.console.user.userRole(), m_state.options);
     setup.bypassConfirm = m_state.bypassConfirm;
     entries::EditorHooks hooks;
     hooks.refresh = [this](const QString& text, std::optional<qint64> key) { refreshAfterSave(text, key); };
@@ -530,8 +530,9 @@ void MainWindow::wireAttachmentsAndEquipment() {
             return;
         attachments::AttachmentsScreen screen(m_state.store, m_state.ports, *key, this);
         screen.load();
-        screen.applyRights(attachments::rightsFor(m_state.console.user.userRole(), m_state.options.RegAddCopy,
-                                                  m_state.options.RegDelete));
+        const QString& role = m_state.console.user.userRole();
+        const bool add = admin::mayAdd(role, m_state.options);
+        screen.applyRights({add, admin::mayDelete(role, m_state.options), add});
         screen.setLogo(logo());
         m_state.ports.modal.run(screen);
         if (screen.saved())

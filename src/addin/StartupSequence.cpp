@@ -7,6 +7,7 @@
 #include "addin/WaitScreen.h"
 #include "admin/AdminOptions.h"
 #include "admin/BackupRestore.h"
+#include "admin/RoleRules.h"
 #include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "entries/gui/EntryBrowser.h"
@@ -245,7 +246,7 @@ bool StartupSequence::initializeMainWindow() {
 bool StartupSequence::applyStartupRules() {
     const QString& role = m_state.console.user.userRole();
     const admin::AdminOptions& options = m_state.options;
-    if (options.SysClose && role != QStringLiteral("2")) {
+    if (admin::isShutOut(role, options)) {
         refuse(SystemClosed, QStringLiteral("System Closed"), platform::Icon::Error);
         return false;
     }

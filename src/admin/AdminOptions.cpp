@@ -53,10 +53,6 @@ const QList<OptionKey>& saveOrder() {
     return keys;
 }
 
-bool isAdministrator(const QString& role) {
-    return role == QStringLiteral("2");
-}
-
 bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm) {
     return store::attempt(ctx, store::Code::VK231, [&] {
         store::Database db = store::openSecurityDb(ctx);

@@ -37,9 +37,6 @@ struct OptionKey {
     QString off;
 };
 
-// The system administrator: role exactly "2" (the administration button, the administrator's guide).
-bool isAdministrator(const QString& role);
-
 // The fourteen keys in the order they are loaded (CNFBYP last).
 const QList<OptionKey>& loadOrder();
 // The thirteen keys saved after CNFBYP, in the order they are saved.

@@ -1,5 +1,6 @@
 #include "alerts/Reminders.h"
 
+#include "admin/RoleRules.h"
 #include "alerts/AlertStore.h"
 #include "automation/ComponentRegistry.h"
 #include "platform/DatePicture.h"
@@ -23,7 +24,7 @@ ReminderRefusal reminderRefusal(const automation::HostContext& console, const QS
         return ReminderRefusal::NothingSelected;
     if (console.flags.remindersDisabled() != 0)
         return ReminderRefusal::Disabled;
-    if (console.user.userRole() == QStringLiteral("0") && console.flags.readOnlyReminders() != 1)
+    if (!admin::mayCreateReminders(console.user.userRole(), console.flags.readOnlyReminders()))
         return ReminderRefusal::NotAllowed;
     return ReminderRefusal::None;
 }

@@ -169,14 +169,6 @@ NameCheck checkName(const QString& typed, const QStringList& existing) {
     return NameCheck::Accepted;
 }
 
-Rights rightsFor(const QString& role, bool regAddCopy, bool regDelete) {
-    if (role == QLatin1String("0"))
-        return {false, false, false};
-    if (role == QLatin1String("1"))
-        return {regAddCopy, regDelete, regAddCopy};
-    return {};
-}
-
 bool runsWhenOpened(const QString& path) {
     const QFileInfo info(path);
     static const QStringList runnable = {

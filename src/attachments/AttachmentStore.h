@@ -62,14 +62,13 @@ QString storedName(const QString& typed);
 // names of the list, compared in stored form): duplicate.
 NameCheck checkName(const QString& typed, const QStringList& existing);
 
-// What a role may do on the attachments screen.
+// What the signed-in account may do on the attachments screen (from the role rules of admin/).
 struct Rights {
     bool add = true;
     bool remove = true;
     bool save = true;
     bool operator==(const Rights&) const = default;
 };
-Rights rightsFor(const QString& role, bool regAddCopy, bool regDelete);
 
 // Whether opening the file would run it rather than show it: an executable file, a script (by its
 // "#!" line or its extension) or a desktop launcher.

@@ -1,5 +1,6 @@
 #include "entries/EntryRecord.h"
 
+#include "admin/RoleRules.h"
 #include "automation/Components.h"
 #include "categories/Categories.h"
 #include "platform/DatePicture.h"
@@ -102,27 +103,9 @@ QString shownChangeDate(const QString& stamp, const QString& dateFormat, bool mo
 }
 
 ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options) {
-    const bool readOnly = role == QStringLiteral("0");
-    const bool regular = role == QStringLiteral("1");
-    const bool administrator = role == QStringLiteral("2");
-    ButtonRules r;
-    if (readOnly) {
-        r.add = false;
-        r.edit = false;
-        r.remove = false;
-        r.print = options.ROPrint;
-    }
-    if (regular) {
-        r.add = options.RegAddCopy;
-        r.edit = options.RegEdit;
-        r.remove = options.RegDelete;
-        r.categoryEditor = options.NewCat;
-    }
-    r.lastChangeShown = administrator || options.UpdateShow;
-    // Applied after the read-only rule, and overrides it.
-    if (options.AdminPrint)
-        r.print = administrator;
-    return r;
+    return {admin::mayAdd(role, options),         admin::mayEdit(role, options),
+            admin::mayDelete(role, options),      admin::mayPrint(role, options),
+            admin::seesLastChange(role, options), admin::mayOpenCategoryEditor(role, options)};
 }
 
 } // namespace vk::entries

@@ -49,8 +49,6 @@ class TestAdminOptions : public QObject {
     Q_OBJECT
 private slots:
     void keyLists();
-    void administrator_data();
-    void administrator();
     void loadDelivered();
     void loadReadsExactValues_data();
     void loadReadsExactValues();
@@ -64,22 +62,6 @@ private slots:
     void saveFailsWithoutSecurityDb();
     void saveFailureWritingPathsLeavesThem();
 };
-
-void TestAdminOptions::administrator_data() {
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<bool>("administrator");
-    QTest::newRow("administrator") << "2" << true;
-    QTest::newRow("regular") << "1" << false;
-    QTest::newRow("read-only") << "0" << false;
-    QTest::newRow("2 with a blank") << "2 " << false;
-    QTest::newRow("02") << "02" << false;
-}
-
-void TestAdminOptions::administrator() {
-    QFETCH(QString, role);
-    QFETCH(bool, administrator);
-    QCOMPARE(admin::isAdministrator(role), administrator);
-}
 
 void TestAdminOptions::keyLists() {
     QCOMPARE(admin::loadOrder().size(), 14);

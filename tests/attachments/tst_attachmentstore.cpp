@@ -17,7 +17,6 @@ using attachments::NameCheck;
 
 Q_DECLARE_METATYPE(attachments::Icon)
 Q_DECLARE_METATYPE(attachments::NameCheck)
-Q_DECLARE_METATYPE(attachments::Rights)
 
 namespace {
 
@@ -111,29 +110,6 @@ private slots:
         QFETCH(QString, stored);
         QCOMPARE(attachments::checkName(typed, existing), check);
         QCOMPARE(attachments::storedName(typed), stored);
-    }
-
-    void rightsByRole_data() {
-        QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("regAddCopy");
-        QTest::addColumn<bool>("regDelete");
-        QTest::addColumn<attachments::Rights>("rights");
-        QTest::newRow("read-only, options on")
-            << "0" << true << true << attachments::Rights{false, false, false};
-        QTest::newRow("regular, both off")
-            << "1" << false << false << attachments::Rights{false, false, false};
-        QTest::newRow("regular, delete only")
-            << "1" << false << true << attachments::Rights{false, true, false};
-        QTest::newRow("regular, add and copy only")
-            << "1" << true << false << attachments::Rights{true, false, true};
-        QTest::newRow("administrator, options off") << "2" << false << false << attachments::Rights{};
-    }
-    void rightsByRole() {
-        QFETCH(QString, role);
-        QFETCH(bool, regAddCopy);
-        QFETCH(bool, regDelete);
-        QFETCH(attachments::Rights, rights);
-        QCOMPARE(attachments::rightsFor(role, regAddCopy, regDelete), rights);
     }
 
     void driveOfAPath_data() {

@@ -1,5 +1,7 @@
 #include "reports/gui/ImageViewer.h"
 
+#include "admin/RoleRules.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -136,7 +138,7 @@ void ImageViewer::clearClipboard() {
 }
 
 void ImageViewer::launchImage() {
-    if (m_role == QStringLiteral("0")) {
+    if (!admin::mayLaunchImages(m_role)) {
         m_ports.messageBox.show(QStringLiteral("You don't have authority to launch images."),
                                 QStringLiteral("Invalid Access."), platform::Icon::Exclamation);
         return;
