@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace vk::addin {
@@ -26,18 +27,6 @@ const QString TrayTip = QStringLiteral("Vorakeep");
 template <typename Step> void skip(const char* where, Step&& step) {
     platform::skipFailure(where, std::forward<Step>(step));
 }
-
-// Clears a flag however the scope is left.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 platform::ScreenMetrics metricsOf(const platform::Ports& ports) {
     return ports.screen.metrics();
@@ -190,7 +179,9 @@ void ShellController::unlock() {
         return;
     int result = QDialog::Rejected;
     skip("unlock: run the prompt", [&] {
-        FlagScope open(m_loginOpen);
+        // Cleared however the prompt ends.
+        m_loginOpen = true;
+        const auto closed = qScopeGuard([this] { m_loginOpen = false; });
         result = m_state.ports.modal.run(login);
     });
     if (result != QDialog::Accepted)

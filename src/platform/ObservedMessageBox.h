@@ -5,6 +5,8 @@
 
 #include "platform/Ports.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 
 namespace vk::platform {
@@ -17,18 +19,11 @@ public:
                 Answer defaultAnswer = Answer::Ok) override {
         if (m_before)
             m_before();
-        struct After {
-            const std::function<void()>& run;
-            explicit After(const std::function<void()>& r) : run(r) {}
-            After(const After&) = delete;
-            After& operator=(const After&) = delete;
-            After(After&&) = delete;
-            After& operator=(After&&) = delete;
-            ~After() {
-                if (run)
-                    run();
-            }
-        } after(m_after);
+        // Runs however the box ends.
+        const auto after = qScopeGuard([this] {
+            if (m_after)
+                m_after();
+        });
         return m_inner.show(text, title, icon, buttons, defaultAnswer);
     }
 

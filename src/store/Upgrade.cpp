@@ -4,6 +4,8 @@
 #include "store/Retry.h"
 #include "store/Schema.h"
 
+#include <QScopeGuard>
+
 namespace vk::store {
 
 namespace {
@@ -14,24 +16,6 @@ bool hasKey(Database& db, const QString& key) {
     rs.close();
     return found;
 }
-
-// Hides the upgrade window however the attempt ends.
-class UpgradeWindow {
-public:
-    explicit UpgradeWindow(const UpgradeHooks& hooks) : m_hooks(hooks) {
-        if (m_hooks.showUpgradeWindow)
-            m_hooks.showUpgradeWindow();
-    }
-    ~UpgradeWindow() {
-        if (m_hooks.hideUpgradeWindow)
-            m_hooks.hideUpgradeWindow();
-    }
-    UpgradeWindow(const UpgradeWindow&) = delete;
-    UpgradeWindow& operator=(const UpgradeWindow&) = delete;
-
-private:
-    const UpgradeHooks& m_hooks;
-};
 
 } // namespace
 
@@ -63,7 +47,13 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
             if (marked)
                 return;
         }
-        UpgradeWindow window(hooks);
+        if (hooks.showUpgradeWindow)
+            hooks.showUpgradeWindow();
+        // Hidden however the attempt ends.
+        const auto window = qScopeGuard([&hooks] {
+            if (hooks.hideUpgradeWindow)
+                hooks.hideUpgradeWindow();
+        });
         AddAlertsTable(ctx);
         upgraded = true;
     });

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
@@ -26,32 +27,6 @@ const QString NoPrinterText =
     QStringLiteral("No printer is installed.\r\nSave the printout as a PDF file instead?\r\n\r\n"
                    "The file will hold the entry's passwords in plain text: keep it where only you can "
                    "read it, and delete it once it is no longer needed.");
-
-// Holds the print button disabled and the flow marked as running for one scope.
-class RunningScope {
-public:
-    RunningScope(bool& running, QAbstractButton* button) : m_running(running), m_button(button) {
-        m_running = true;
-        if (m_button) {
-            m_wasEnabled = m_button->isEnabled();
-            m_button->setEnabled(false);
-        }
-    }
-    ~RunningScope() {
-        if (m_button)
-            m_button->setEnabled(m_wasEnabled);
-        m_running = false;
-    }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-    RunningScope(RunningScope&&) = delete;
-    RunningScope& operator=(RunningScope&&) = delete;
-
-private:
-    bool& m_running;
-    QPointer<QAbstractButton> m_button;
-    bool m_wasEnabled = true;
-};
 
 Failure fileFailure(const QString& what, const QString& detail) {
     return Failure(QStringLiteral("Vorakeep"), 75, what + QStringLiteral(": ") + detail);
@@ -120,7 +95,17 @@ void PrintFlow::printRequested() {
 bool PrintFlow::printShownEntry(bool withDialog) {
     if (m_running || !m_w.selected.valid())
         return false;
-    RunningScope running(m_running, m_w.button);
+    // The print button is held disabled and the flow marked as running until this returns, however.
+    m_running = true;
+    const QPointer<QAbstractButton> button(m_w.button);
+    const bool wasEnabled = button ? button->isEnabled() : true;
+    if (button)
+        button->setEnabled(false);
+    const auto running = qScopeGuard([this, button, wasEnabled] {
+        if (button)
+            button->setEnabled(wasEnabled);
+        m_running = false;
+    });
     std::optional<QString> html;
     {
         platform::BusyScope busy(m_w.store.busy);
