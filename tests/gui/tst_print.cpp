@@ -662,10 +662,16 @@ void TestPrint::imageViewer() {
         // Stretching fills the window but for the design's margins (80 and 700 twips: 5 and 46 pixels).
         viewer.action(QStringLiteral("mnuStretch"))->trigger();
         QVERIFY(viewer.stretched());
+        QVERIFY(!viewer.action(QStringLiteral("mnuNormal"))->isChecked());
+        // Chosen again, it stays the chosen size.
+        viewer.action(QStringLiteral("mnuStretch"))->trigger();
+        QVERIFY(viewer.stretched());
         QCOMPARE(viewer.image()->size(), QSize(viewer.width() - 5, viewer.height() - 46));
         viewer.resize(900, 400);
         QCOMPARE(viewer.image()->size(), QSize(900 - 8, 400 - 53));
         viewer.action(QStringLiteral("mnuNormal"))->trigger();
+        QVERIFY(!viewer.stretched());
+        QVERIFY(viewer.action(QStringLiteral("mnuNormal"))->isChecked());
         QCOMPARE(viewer.image()->size(), QPixmap(picture).size());
         viewer.resize(900, 10);
         QCOMPARE(viewer.height(), 701 / 15);

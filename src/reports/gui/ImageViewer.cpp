@@ -3,6 +3,7 @@
 #include "admin/RoleRules.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -52,8 +53,13 @@ ImageViewer::ImageViewer(platform::Ports ports, const QString& role, const QStri
                     &ImageViewer::stretchToWindow);
     m_normal =
         add(view, QStringLiteral("mnuNormal"), QStringLiteral("Normal Size"), &ImageViewer::normalSize);
-    m_stretch->setCheckable(true);
-    m_normal->setCheckable(true);
+    // One of the two sizes is always the chosen one.
+    auto* sizes = new QActionGroup(this);
+    sizes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (QAction* a : {m_stretch, m_normal}) {
+        a->setCheckable(true);
+        sizes->addAction(a);
+    }
     m_normal->setChecked(true);
 
     m_image = new QLabel(this);
@@ -112,13 +118,11 @@ void ImageViewer::stretchTo(int widthMargin, int heightMargin) {
 
 void ImageViewer::stretchToWindow() {
     m_stretch->setChecked(true);
-    m_normal->setChecked(false);
     stretchTo(twipsX(80), twipsY(700));
 }
 
 void ImageViewer::normalSize() {
     m_normal->setChecked(true);
-    m_stretch->setChecked(false);
     m_image->setScaledContents(false);
     m_image->resize(m_picture.size());
     m_image->update();
