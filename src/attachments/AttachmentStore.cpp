@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 
 namespace vk::attachments {
 
@@ -169,6 +171,39 @@ NameCheck checkName(const QString& typed, const QStringList& existing) {
     return NameCheck::Accepted;
 }
 
+namespace {
+
+bool isRunnableType(const QMimeType& type) {
+    // Matched exactly: JSON and other plain data descend from the generic executable type.
+    static const QStringList exact = {QStringLiteral("application/x-executable"),
+                                      QStringLiteral("application/x-pie-executable")};
+    static const QStringList families = {
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-iso9660-appimage"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/vnd.microsoft.portable-executable"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-perl"),
+        QStringLiteral("text/x-python"),
+        QStringLiteral("text/x-python3"),
+        QStringLiteral("application/x-ruby"),
+        QStringLiteral("application/x-php"),
+    };
+    if (exact.contains(type.name()))
+        return true;
+    for (const QString& family : families)
+        if (type.inherits(family))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool runsWhenOpened(const QString& path) {
     const QFileInfo info(path);
     static const QStringList runnable = {
@@ -183,9 +218,13 @@ bool runsWhenOpened(const QString& path) {
     if (info.isFile() && info.isExecutable())
         return true;
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        return f.read(2) == "#!";
-    return false;
+    if (f.open(QIODevice::ReadOnly) && f.read(2) == "#!")
+        return true;
+    // What the desktop will make of it, by its name and by its contents (an ELF program, an AppImage or
+    // a launcher runs whatever it is called and without the exec bit).
+    const QMimeDatabase types;
+    return isRunnableType(types.mimeTypeForFile(info)) ||
+           isRunnableType(types.mimeTypeForFile(info, QMimeDatabase::MatchContent));
 }
 
 } // namespace vk::attachments

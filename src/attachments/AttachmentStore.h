@@ -71,7 +71,8 @@ struct Rights {
 };
 
 // Whether opening the file would run it rather than show it: an executable file, a script (by its
-// "#!" line or its extension) or a desktop launcher.
+// "#!" line or its extension) or a desktop launcher, or a file whose type by name or by contents is a
+// program, a library, an AppImage, a script or a launcher (exec bit or not).
 bool runsWhenOpened(const QString& path);
 
 } // namespace vk::attachments

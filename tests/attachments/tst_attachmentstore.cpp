@@ -20,6 +20,32 @@ Q_DECLARE_METATYPE(attachments::NameCheck)
 
 namespace {
 
+// The first 64 bytes of a little-endian 64-bit ELF file of the given type (2 a program, 3 a shared object
+// or position-independent program); an AppImage carries its mark in the padding of the identification.
+QByteArray elfHeader(quint16 type, bool appImage) {
+    QByteArray h(64, '\0');
+    h.replace(0, 4,
+              QByteArray("\x7f"
+                         "ELF"));
+    h[4] = 2; // 64-bit
+    h[5] = 1; // little-endian
+    h[6] = 1; // version
+    if (appImage)
+        h.replace(8, 3, QByteArray("AI\x02"));
+    h[16] = static_cast<char>(type);
+    h[18] = 62; // x86-64
+    h[20] = 1;
+    h[52] = 64; // header size
+    return h;
+}
+
+QByteArray pngHeader() {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png.append(QByteArray("\0\0\0\x0dIHDR", 8));
+    png.append(QByteArray(17, '\0'));
+    return png;
+}
+
 // The rows of eAttach as stored, in table order: "eID|name|path|pic".
 QStringList storedRows(test::SiteFixture& f) {
     store::Database db(f.engine, f.file(store::DataDbFile));
@@ -266,6 +292,18 @@ private slots:
         QTest::newRow("desktop launcher")
             << "app.desktop" << QByteArray("[Desktop Entry]\n") << false << true;
         QTest::newRow("program of another system") << "SETUP.EXE" << QByteArray("MZ") << false << true;
+        // Known by their contents alone: no exec bit, no telling name.
+        QTest::newRow("ELF program without the bit") << "tool" << elfHeader(2, false) << false << true;
+        QTest::newRow("ELF library without the bit") << "libtool" << elfHeader(3, false) << false << true;
+        QTest::newRow("AppImage without the bit") << "portable" << elfHeader(2, true) << false << true;
+        QTest::newRow("launcher without its extension")
+            << "launcher" << QByteArray("[Desktop Entry]\nType=Application\nExec=tool\n") << false << true;
+        QTest::newRow("ELF program named as a picture")
+            << "photo.png" << elfHeader(2, false) << false << true;
+        QTest::newRow("picture") << "photo.png" << pngHeader() << false << false;
+        QTest::newRow("plain text without a name")
+            << "readme" << QByteArray("just words\n") << false << false;
+        QTest::newRow("JSON data") << "data.json" << QByteArray("{\"a\": 1}\n") << false << false;
     }
     void whatRunsWhenOpened() {
         QFETCH(QString, name);
