@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sodium.h>
 #include <sqlcipher/sqlite3.h>
 #include <utility>
@@ -50,27 +51,43 @@ qint64 Value::toInteger(bool* ok) const {
     return m_v.toLongLong(ok);
 }
 
-SecretBytes::SecretBytes(std::size_t size) : m_bytes(new char[size]()), m_size(size) {}
+SecretBytes::SecretBytes(std::size_t size) : m_size(size) {
+    // The allocator needs the library's page size; a second call costs nothing.
+    if (sodium_init() < 0)
+        throw std::bad_alloc();
+    // One byte at least, so that even an empty secret has a buffer of its own.
+    m_bytes = static_cast<char*>(sodium_malloc(std::max<std::size_t>(size, 1)));
+    if (!m_bytes)
+        throw std::bad_alloc();
+    sodium_memzero(m_bytes, std::max<std::size_t>(size, 1));
+}
 
 SecretBytes::~SecretBytes() {
-    wipe();
+    release();
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : m_bytes(std::move(other.m_bytes)), m_size(std::exchange(other.m_size, 0)) {}
+    : m_bytes(std::exchange(other.m_bytes, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
-        wipe();
-        m_bytes = std::move(other.m_bytes);
+        release();
+        m_bytes = std::exchange(other.m_bytes, nullptr);
         m_size = std::exchange(other.m_size, 0);
     }
     return *this;
 }
 
-void SecretBytes::wipe() {
+void SecretBytes::seal() {
     if (m_bytes)
-        sodium_memzero(m_bytes.get(), m_size);
+        sodium_mprotect_readonly(m_bytes);
+}
+
+void SecretBytes::release() noexcept {
+    // Wipes the bytes (read-only or not) before the pages go back.
+    sodium_free(m_bytes);
+    m_bytes = nullptr;
+    m_size = 0;
 }
 
 Engine::Engine() {
@@ -147,30 +164,44 @@ const Engine::CachedKey& Engine::keyFor(const QString& password) {
         wipe(pw);
         throw;
     }
-    // A memory-hard derivation, paid once per process and password.
-    unsigned char key[32];
-    const int rc = crypto_pwhash(key, sizeof key, pw.constData(), static_cast<unsigned long long>(pw.size()),
+    // A memory-hard derivation, paid once per process and password, into locked memory.
+    constexpr std::size_t keyLength = 32;
+    SecretBytes key;
+    try {
+        key = SecretBytes(keyLength);
+    } catch (...) {
+        wipe(pw);
+        throw;
+    }
+    auto* raw = reinterpret_cast<unsigned char*>(key.data());
+    const int rc = crypto_pwhash(raw, keyLength, pw.constData(), static_cast<unsigned long long>(pw.size()),
                                  KeySalt, 2, std::size_t{8} * 1024 * 1024, crypto_pwhash_ALG_ARGON2ID13);
     if (rc != 0) {
-        sodium_memzero(key, sizeof key);
         wipe(pw);
         throw Failure(Source, -1, QStringLiteral("The database key could not be derived"));
     }
     static constexpr char Head[] = "PRAGMA key = \"x'";
     static constexpr char Tail[] = "'\"";
     constexpr std::size_t headLength = sizeof Head - 1;
-    constexpr std::size_t hexLength = sizeof key * 2;
-    CachedKey entry{SecretBytes(static_cast<std::size_t>(pw.size())),
-                    SecretBytes(headLength + hexLength + sizeof Tail)};
-    std::memcpy(entry.password.data(), pw.constData(), entry.password.size());
+    constexpr std::size_t hexLength = keyLength * 2;
+    std::optional<CachedKey> entry;
+    try {
+        entry.emplace(CachedKey{SecretBytes(static_cast<std::size_t>(pw.size())),
+                                SecretBytes(headLength + hexLength + sizeof Tail)});
+    } catch (...) {
+        wipe(pw);
+        throw;
+    }
+    std::memcpy(entry->password.data(), pw.constData(), entry->password.size());
     wipe(pw);
-    char* out = entry.keyStatement.data();
+    char* out = entry->keyStatement.data();
     std::memcpy(out, Head, headLength);
-    // The hex text goes straight into its wiped buffer: no other copy of it is made.
-    sodium_bin2hex(out + headLength, hexLength + 1, key, sizeof key);
-    sodium_memzero(key, sizeof key);
+    // The hex text goes straight into its locked buffer: no other copy of it is made.
+    sodium_bin2hex(out + headLength, hexLength + 1, raw, keyLength);
     std::memcpy(out + headLength + hexLength, Tail, sizeof Tail);
-    m_keys.push_back(std::move(entry));
+    entry->password.seal();
+    entry->keyStatement.seal();
+    m_keys.push_back(std::move(*entry));
     return m_keys.back();
 }
 

@@ -51,7 +51,8 @@ struct FieldDefinition {
     bool allowZeroLength = true;
 };
 
-// Key material on the heap, wiped when it goes. Of fixed size, so no copy is ever left behind by growth.
+// Key material in locked memory between guard pages: never written to swap or a core dump, wiped when it
+// goes. Of fixed size, so no copy is ever left behind by growth. Zero-filled when made.
 class SecretBytes {
 public:
     SecretBytes() = default;
@@ -62,13 +63,16 @@ public:
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
 
-    char* data() { return m_bytes.get(); }
-    const char* data() const { return m_bytes.get(); }
+    // Writable until seal().
+    char* data() { return m_bytes; }
+    const char* data() const { return m_bytes; }
     std::size_t size() const { return m_size; }
+    // Makes the bytes read-only from now on: a stray write faults rather than altering a key.
+    void seal();
 
 private:
-    void wipe();
-    std::unique_ptr<char[]> m_bytes;
+    void release() noexcept;
+    char* m_bytes = nullptr;
     std::size_t m_size = 0;
 };
 

@@ -7,11 +7,29 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vk;
 using namespace vk::store;
+
+namespace {
+
+// VmLck of this process, in kilobytes.
+qint64 lockedKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmLck:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
 
 class EngineTest : public QObject {
     Q_OBJECT
@@ -302,6 +320,34 @@ private slots:
         QVERIFY(process.ended());
         QVERIFY(end.ended());
         QCOMPARE(engine.cachedKeys(), 0);
+    }
+
+    // Key bytes live in locked memory (never swapped), zero-filled, and travel by move only; a sealed
+    // buffer still reads.
+    void secretBytesAreLockedAndMoved() {
+        rlimit limit{};
+        QVERIFY(getrlimit(RLIMIT_MEMLOCK, &limit) == 0);
+        constexpr std::size_t size = 64 * 1024;
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 4 * size)
+            QSKIP("the memory-lock limit is too small to see the lock");
+        const qint64 before = lockedKilobytes();
+        SecretBytes key(size);
+        QVERIFY(lockedKilobytes() - before >= qint64{size / 1024});
+        QVERIFY(std::all_of(key.data(), key.data() + size, [](char c) { return c == 0; }));
+        std::memset(key.data(), 'k', size);
+        key.seal();
+
+        SecretBytes moved(std::move(key));
+        QCOMPARE(key.data(), nullptr);
+        QCOMPARE(key.size(), std::size_t{0});
+        QCOMPARE(moved.size(), size);
+        QCOMPARE(moved.data()[size - 1], 'k');
+        SecretBytes empty(0);
+        QVERIFY(empty.data() != nullptr);
+        moved = std::move(empty);
+        QCOMPARE(moved.size(), std::size_t{0});
+        // The locked pages went back with the buffer.
+        QVERIFY(lockedKilobytes() - before < qint64{size / 1024});
     }
 
     // One operation's lock waits come out of one budget: a statement waits for what is left of it, a
