@@ -14,6 +14,7 @@
 #include "platform/Failure.h"
 #include "store/Engine.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusVariant>
@@ -22,6 +23,7 @@
 #include <QHash>
 #include <QTextStream>
 #include <sys/prctl.h>
+#include <utility>
 
 namespace zuvo {
 
@@ -82,42 +84,74 @@ struct HelpRequest {
     QString text;
 };
 
+// The parser's arguments start with the program's name.
+QStringList withProgram(const QStringList& args) {
+    return QStringList{QStringLiteral("zuvo")} + args;
+}
+
+// "--help" or "-h", the parser's help option, in a place where it may stand.
 bool isHelp(const QString& arg) {
-    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    // Exactly one option, so that "-hh" is no more a request for help than it ever was.
+    return parser.parse(withProgram({arg})) && parser.isSet(help) && parser.optionNames().size() == 1 &&
+           parser.positionalArguments().isEmpty();
 }
 
 CommandError usage(const QString& why) {
     return CommandError{why + QLatin1Char('\n') + Usage, 2};
 }
 
-// "--name VALUE" or "--name=VALUE" for the valued options, "--name" for the flags.
-// "--help" or "-h" where an option may stand asks for help.
+// The first argument that is none of the command's options, as it was typed; nothing when a request for
+// help comes first.
+QString firstStranger(const QStringList& args, const QStringList& valued, const QStringList& flags) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        const bool joined = arg.startsWith(QLatin1String("--")) && arg.indexOf(QLatin1Char('=')) > 0;
+        if (valued.contains(arg.section(QLatin1Char('='), 0, 0))) {
+            i += joined ? 0 : 1;
+            continue;
+        }
+        if (isHelp(arg))
+            return {};
+        if (flags.contains(arg) && !joined)
+            continue;
+        return arg;
+    }
+    return {};
+}
+
+// "--name VALUE" or "--name=VALUE" for the valued options, "--name" for the flags; "--help" or "-h"
+// asks for help. Names are given with their dashes; found options are returned under them.
 QHash<QString, QString> options(const QStringList& args, const QStringList& valued, const QStringList& flags,
                                 const QString& help) {
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    QList<QCommandLineOption> known;
+    for (const QString& name : valued)
+        known.append(QCommandLineOption(name.mid(2), QString(), QStringLiteral("value")));
+    for (const QString& name : flags)
+        known.append(QCommandLineOption(name.mid(2)));
+    parser.addOptions(known);
+    const bool parsed = parser.parse(withProgram(args));
+    // The parser's own texts are replaced by the ones the commands have always given, and the arguments
+    // count in the order they were typed.
+    const QString stranger = firstStranger(args, valued, flags);
+    if (!stranger.isEmpty())
+        throw usage(QStringLiteral("unexpected argument '%1'").arg(stranger));
+    if (parser.isSet(helpOption))
+        throw HelpRequest{help};
+    if (!parsed) {
+        if (!args.isEmpty() && valued.contains(args.last()))
+            throw usage(QStringLiteral("%1 needs a value").arg(args.last()));
+        throw usage(parser.errorText());
+    }
     QHash<QString, QString> found;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (isHelp(args.at(i)))
-            throw HelpRequest{help};
-        QString name = args.at(i);
-        QString value;
-        const qsizetype eq = name.indexOf(QLatin1Char('='));
-        const bool joined = name.startsWith(QLatin1String("--")) && eq > 0;
-        if (joined) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-        }
-        if (flags.contains(name) && !joined) {
-            found.insert(name, QStringLiteral("1"));
-        } else if (valued.contains(name)) {
-            if (!joined) {
-                if (++i >= args.size())
-                    throw usage(QStringLiteral("%1 needs a value").arg(name));
-                value = args.at(i);
-            }
-            found.insert(name, value);
-        } else {
-            throw usage(QStringLiteral("unexpected argument '%1'").arg(args.at(i)));
-        }
+    for (const QCommandLineOption& option : std::as_const(known)) {
+        if (!parser.isSet(option))
+            continue;
+        const QString name = QStringLiteral("--") + option.names().constFirst();
+        found.insert(name, option.valueName().isEmpty() ? QStringLiteral("1") : parser.value(option));
     }
     return found;
 }

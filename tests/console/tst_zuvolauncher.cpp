@@ -440,6 +440,14 @@ private slots:
             << QStringList{QStringLiteral("inbox"), QStringLiteral("--site")};
         QTest::newRow("unknown option") << QStringList{QStringLiteral("inbox"), QStringLiteral("--sight=x")};
         QTest::newRow("call without method") << QStringList{QStringLiteral("call")};
+        QTest::newRow("unknown option before --help")
+            << QStringList{QStringLiteral("inbox"), QStringLiteral("--sight"), QStringLiteral("--help")};
+        QTest::newRow("single-dash word")
+            << QStringList{QStringLiteral("inbox"), QStringLiteral("-site"), m_dir.path(),
+                           QStringLiteral("--user"), QStringLiteral("jsmith")};
+        QTest::newRow("flag given a value")
+            << QStringList{QStringLiteral("site"), QStringLiteral("create"),
+                           m_dir.filePath(QStringLiteral("not made")), QStringLiteral("--demo=1")};
     }
 
     void usageErrors() {
