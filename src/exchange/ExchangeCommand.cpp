@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextStream>
 #include <optional>
 
@@ -160,27 +159,16 @@ QString siteFolder(const QString& given) {
     return folder;
 }
 
-// Reads the file as UTF-8 text; a byte sequence that is not UTF-8 fails rather than being replaced.
+// The entries of the file: KeePass 2 XML, or CSV whose columns are mapped by their names.
 QList<SourceEntry> readSource(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CommandFailure{ExitFileProblem,
-                             QStringLiteral("cannot read '%1': %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    QList<SourceEntry> entries;
+    SourceFile file;
     QString error;
-    if (looksLikeKeePassXml(bytes)) {
-        if (!parseKeePassXml(bytes, entries, &error))
-            throw CommandFailure{ExitFileProblem, QStringLiteral("'%1': %2").arg(path, error)};
-        return entries;
-    }
-    QStringDecoder decode(QStringDecoder::Utf8);
-    const QString text = decode(bytes);
-    if (decode.hasError())
-        throw CommandFailure{ExitFileProblem,
-                             QStringLiteral("'%1' is neither KeePass 2 XML nor CSV in UTF-8").arg(path)};
-    CsvTable table;
-    if (!parseCsv(text, table, &error) || !entriesFromCsv(table, guessMapping(table.header), entries, &error))
+    if (!readSourceFile(path, file, &error))
+        throw CommandFailure{ExitFileProblem, QStringLiteral("'%1': %2").arg(path, error)};
+    if (file.xml)
+        return file.entries;
+    QList<SourceEntry> entries;
+    if (!entriesFromCsv(file.table, guessMapping(file.table.header), entries, &error))
         throw CommandFailure{ExitFileProblem, QStringLiteral("'%1': %2").arg(path, error)};
     return entries;
 }

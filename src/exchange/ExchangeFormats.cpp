@@ -1,7 +1,9 @@
 #include "exchange/ExchangeFormats.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QStringDecoder>
 #include <QUuid>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -443,6 +445,29 @@ bool parseKeePassXml(const QByteArray& bytes, QList<SourceEntry>& entries, QStri
 bool looksLikeKeePassXml(const QByteArray& bytes) {
     QXmlStreamReader xml(bytes.left(4096));
     return xml.readNextStartElement() && xml.name() == QLatin1String("KeePassFile");
+}
+
+bool readSourceFile(const QString& path, SourceFile& file, QString* error) {
+    file = {};
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("The file cannot be read: %1").arg(in.errorString());
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (looksLikeKeePassXml(bytes)) {
+        file.xml = true;
+        return parseKeePassXml(bytes, file.entries, error);
+    }
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);
+    if (decode.hasError()) {
+        if (error)
+            *error = QStringLiteral("The file is neither KeePass 2 XML nor CSV in UTF-8.");
+        return false;
+    }
+    return parseCsv(text, file.table, error);
 }
 
 QStringList extraNames(const QList<SourceEntry>& entries) {

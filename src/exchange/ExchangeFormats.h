@@ -64,6 +64,19 @@ bool parseKeePassXml(const QByteArray& xml, QList<SourceEntry>& entries, QString
 // Whether the text looks like KeePass 2 XML rather than CSV (its first element is KeePassFile).
 bool looksLikeKeePassXml(const QByteArray& bytes);
 
+// A file to import, read: KeePass 2 XML gives its entries at once; CSV gives its table, whose columns are
+// then mapped (guessMapping, or the user's choice) to make the entries.
+struct SourceFile {
+    bool xml = false;
+    CsvTable table;
+    QList<SourceEntry> entries; // of an XML file
+};
+
+// Reads the file at path: KeePass 2 XML when it starts so, otherwise CSV in UTF-8. Returns false with
+// error when the file cannot be read, is not UTF-8 (a byte that is not is never replaced silently) or does
+// not parse.
+bool readSourceFile(const QString& path, SourceFile& file, QString* error);
+
 // CSV with the header "Group","Title","Username","Password","URL","Notes", then one column per name in
 // extraColumns (an entry's extra value of that name, empty when it has none); every field in double
 // quotes, quotes doubled, records ended by LF, UTF-8 without a byte-order mark.
