@@ -382,6 +382,12 @@ bool entriesFromCsv(const CsvTable& table, const QList<ColumnUse>& mapping, QLis
         return fail(QStringLiteral("The mapping does not give every column a use."));
     if (!mapping.contains(ColumnUse::Title))
         return fail(QStringLiteral("No column is mapped to the title."));
+    for (qsizetype c = 0; c < mapping.size(); ++c)
+        if (mapping[c] != ColumnUse::Ignore && mapping[c] != ColumnUse::Extra &&
+            mapping.indexOf(mapping[c]) != c)
+            return fail(
+                QStringLiteral("The columns %1 and %2 hold the same field; one of them would be lost.")
+                    .arg(table.header.value(mapping.indexOf(mapping[c])), table.header.value(c)));
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QStringList& record = table.rows[r];
         const int line = table.lines.value(r);

@@ -48,8 +48,9 @@ enum class ColumnUse { Ignore, Group, Title, UserName, Password, Url, Notes, Ext
 // column kept as an extra value under its header. Each field goes to the first column that names it.
 QList<ColumnUse> guessMapping(const QStringList& header);
 
-// The entries of a table under a mapping. Returns false with error when no column is the title or the
-// mapping has not one use per column. A record shorter than the header has empty values at the end; a
+// The entries of a table under a mapping. Returns false with error when no column is the title, when two
+// columns hold the same field (group, title, user name, password, URL or notes), or when the mapping has
+// not one use per column. A record shorter than the header has empty values at the end; a
 // longer one fails with error naming its line (its values cannot be told apart).
 bool entriesFromCsv(const CsvTable& table, const QList<ColumnUse>& mapping, QList<SourceEntry>& entries,
                     QString* error);

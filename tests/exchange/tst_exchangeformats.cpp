@@ -175,6 +175,11 @@ void TestExchangeFormats::csvEntries() {
     QVERIFY(!entriesFromCsv(table, noTitle, entries, &error));
     QCOMPARE(error, QStringLiteral("No column is mapped to the title."));
     QVERIFY(!entriesFromCsv(table, noTitle.mid(1), entries, &error));
+    QList<ColumnUse> twice = guessMapping(table.header);
+    twice[5] = ColumnUse::Password;
+    QVERIFY(!entriesFromCsv(table, twice, entries, &error));
+    QCOMPARE(error, QStringLiteral(
+                        "The columns Password and Notes hold the same field; one of them would be lost."));
 
     // A non-empty extra value is kept under its header; an ignored column is dropped.
     CsvTable generic;
