@@ -148,8 +148,6 @@ ImportPlan planImport(const QList<SourceEntry>& entries, const ImportOptions& op
                            .arg(category));
                 continue;
             }
-            if (!plan.newCategories.contains(category))
-                plan.newCategories.append(category);
             created = {category, newCategoryCaptions()};
             shape = &created;
         }
@@ -233,6 +231,9 @@ ImportPlan planImport(const QList<SourceEntry>& entries, const ImportOptions& op
                 QStringLiteral("%1 added to the notes.").arg(moved.join(QStringLiteral(", ")));
             row.reason = row.reason.isEmpty() ? note : row.reason + QLatin1Char(' ') + note;
         }
+        // Only a category that an entry goes into is created.
+        if (shape == &created && !plan.newCategories.contains(category))
+            plan.newCategories.append(category);
         used.insert(identity(description));
         row.values.description = description;
         row.values.fields = fields;

@@ -235,6 +235,13 @@ void TestImportPlan::categoryPerGroup() {
              (QStringList{QStringLiteral("PASSWORDS"), QStringLiteral("WEB SITE"), QStringLiteral("WORK"),
                           QStringLiteral("WORK"), QStringLiteral("HOME"), QStringLiteral("HOME")}));
     QCOMPARE(plan.newCategories, (QStringList{QStringLiteral("PASSWORDS"), QStringLiteral("WORK")}));
+    // A group whose only entries are refused or skipped gets no category.
+    QList<SourceEntry> refusedOnly = entries;
+    refusedOnly[2].title.clear();
+    refusedOnly[3].title = QStringLiteral("a");
+    refusedOnly[0].title = QStringLiteral("A");
+    QCOMPARE(planImport(refusedOnly, perGroup, deliveredSite()).newCategories,
+             (QStringList{QStringLiteral("PASSWORDS")}));
 
     // An account that may not create categories: the rows that need one are refused, the others stored.
     plan = planImport(entries, perGroup, deliveredSite(false));

@@ -268,7 +268,8 @@ void ImportScreen::runImport() {
     const int refused = m_plan.count(RowStatus::Refused);
     if (refused > 0 &&
         box.show(
-            QStringLiteral("%1 cannot be stored as they are and will be left out.\r\nImport the other %2?")
+            QStringLiteral("%1 of the file cannot be stored and will be left out (the preview says why).\r\n"
+                           "Import the other %2?")
                 .arg(plural(refused, QStringLiteral("row"), QStringLiteral("rows")),
                      plural(m_plan.storedCount(), QStringLiteral("entry"), QStringLiteral("entries"))),
             Title, platform::Icon::Question, platform::Buttons::YesNo,
