@@ -87,7 +87,7 @@ QString uniqueName(const QString& wanted, const QStringList& taken) {
     if (!taken.contains(name, Qt::CaseInsensitive))
         return name;
     for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
+        QString candidate = QStringLiteral("%1 (%2)").arg(name).arg(n);
         if (!taken.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
@@ -231,7 +231,7 @@ bool ReadEntriesForExport(store::StoreContext& ctx, QList<SourceEntry>& out, int
                     else if (i == where.url)
                         e.url = value;
                     else if (!value.trimmed().isEmpty()) {
-                        const QString caption = defined ? captions[static_cast<std::size_t>(i + 1)].trimmed()
+                        const QString caption = defined ? captions[static_cast<std::size_t>(i) + 1].trimmed()
                                                         : QStringLiteral("Field %1").arg(i + 1);
                         const QString name = uniqueName(caption, names);
                         names.append(name);

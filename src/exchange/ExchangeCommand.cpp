@@ -107,7 +107,7 @@ Arguments parse(const QStringList& args, const QStringList& valued, const QStrin
 }
 
 QString required(const Arguments& a, const QString& name) {
-    const QString v = a.options.value(name);
+    QString v = a.options.value(name);
     if (v.trimmed().isEmpty())
         throw UsageError{QStringLiteral("%1 is required").arg(name)};
     return v;
@@ -152,7 +152,7 @@ Account findAccount(store::Engine& engine, const QString& site, const QString& n
 
 QString siteFolder(const QString& given) {
     const QFileInfo info(given);
-    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    QString folder = QDir::cleanPath(info.absoluteFilePath());
     for (const QString& file : {store::HostUserDbFile, store::DataDbFile, store::SecurityDbFile})
         if (!QFileInfo(store::joinPath(folder, file)).isFile())
             throw CommandFailure{ExitNotASite, QStringLiteral("'%1' holds no site (no %2)").arg(given, file)};

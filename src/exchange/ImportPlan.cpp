@@ -17,7 +17,7 @@ QString captionKey(const QString& caption) {
 int findSlot(const std::array<QString, 6>& captions, const QStringList& names, const QList<int>& taken) {
     for (const QString& name : names)
         for (int i = 0; i < 4; ++i)
-            if (!taken.contains(i) && captionKey(captions[static_cast<std::size_t>(i + 1)]) == name)
+            if (!taken.contains(i) && captionKey(captions[static_cast<std::size_t>(i) + 1]) == name)
                 return i;
     return -1;
 }
@@ -179,7 +179,7 @@ ImportPlan planImport(const QList<SourceEntry>& entries, const ImportOptions& op
             for (int i = 0; i < 4 && slot < 0; ++i)
                 if (fields[static_cast<std::size_t>(i)].isEmpty() && i != where.userName &&
                     i != where.password && i != where.url &&
-                    captionKey(shape->captions[static_cast<std::size_t>(i + 1)]) == captionKey(name))
+                    captionKey(shape->captions[static_cast<std::size_t>(i) + 1]) == captionKey(name))
                     slot = i;
             place(slot, name, name, value);
         }
