@@ -152,6 +152,8 @@ ImportPlan planImport(const QList<SourceEntry>& entries, const ImportOptions& op
             shape = &created;
         }
 
+        // Shown in the preview for every row that has its category, stored or not.
+        row.values.category = category;
         if (source.title.trimmed().isEmpty()) {
             refuse(QStringLiteral("The entry has no title."));
             continue;

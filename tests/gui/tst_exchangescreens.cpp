@@ -78,7 +78,8 @@ void TestExchangeScreens::previewOfKeePassXcCsv() {
     QVERIFY(test::child<QCheckBox>(screen, n::PerGroup)->isChecked());
     QCOMPARE(column(rows, StatusColumn),
              (QStringList{QStringLiteral("Skipped"), QStringLiteral("Ready"), QStringLiteral("Refused")}));
-    QCOMPARE(column(rows, CategoryColumn).mid(0, 2), (QStringList{QString(), QStringLiteral("PASSWORDS")}));
+    QCOMPARE(column(rows, CategoryColumn),
+             (QStringList{QStringLiteral("PASSWORDS"), QStringLiteral("PASSWORDS"), QStringLiteral("WORK")}));
     // The refused row's group gets no category.
     QCOMPARE(screen.plan().newCategories, QStringList{QStringLiteral("PASSWORDS")});
     QCOMPARE(rows.item(2, ReasonColumn)->text(),

@@ -87,7 +87,8 @@ ImportScreen::ImportScreen(Setup setup, QWidget* parent)
     m_mapping->setHorizontalHeaderLabels({QStringLiteral("Column of the file"), QStringLiteral("Holds")});
     m_mapping->horizontalHeader()->setStretchLastSection(true);
     m_mapping->verticalHeader()->hide();
-    m_mapping->setMaximumHeight(150);
+    m_mapping->setMinimumHeight(130);
+    m_mapping->setMaximumHeight(170);
     m_mapping->setToolTip(QStringLiteral("What each column of the CSV file holds."));
     outer->addWidget(m_mapping);
 
@@ -199,6 +200,7 @@ void ImportScreen::fillMapping() {
         connect(use, &QComboBox::currentIndexChanged, this, &ImportScreen::replan);
         m_mapping->setCellWidget(r, 1, use);
     }
+    m_mapping->resizeColumnToContents(0);
 }
 
 QList<ColumnUse> ImportScreen::mapping() const {
