@@ -309,6 +309,11 @@ ExportResult ExportEntries(store::StoreContext& ctx, const ExchangeRights& right
         return ExportResult::Failed;
     const QString root = ctx.console.flags.siteName().trimmed().isEmpty() ? QStringLiteral("Vorakeep")
                                                                           : ctx.console.flags.siteName();
+    if (format == ExportFormat::KeePassXml) {
+        outcome.error = xmlProblem(entries);
+        if (!outcome.error.isEmpty())
+            return ExportResult::NotWritten;
+    }
     if (!writeOwnerOnly(path, exportBytes(format, entries, root), &outcome.error))
         return ExportResult::NotWritten;
     outcome.exported = static_cast<int>(entries.size());

@@ -88,7 +88,8 @@ struct ExportOutcome {
 };
 
 // The whole export for a caller that has asked the question: the role test, the read, the file.
-// Failed: the read failed (reported); NotWritten: the file could not be written (outcome.error).
+// Failed: the read failed (reported); NotWritten: the file could not be written, or an entry holds a
+// character the format cannot hold (outcome.error says which); nothing is written then.
 ExportResult ExportEntries(store::StoreContext& ctx, const ExchangeRights& rights, ExportFormat format,
                            const QString& path, ExportOutcome& outcome);
 

@@ -508,6 +508,46 @@ QByteArray csvText(const QList<SourceEntry>& entries, const QStringList& extraCo
     return out.toUtf8();
 }
 
+namespace {
+
+bool xmlCanHold(const QString& value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= value.size() || !value[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString xmlProblem(const QList<SourceEntry>& entries) {
+    for (const SourceEntry& e : entries) {
+        QList<QPair<QString, QString>> values = {{QStringLiteral("title"), e.title},
+                                                 {QStringLiteral("user name"), e.userName},
+                                                 {QStringLiteral("password"), e.password},
+                                                 {QStringLiteral("URL"), e.url},
+                                                 {QStringLiteral("notes"), e.notes}};
+        values += e.extra;
+        for (const auto& [name, value] : values)
+            if (!xmlCanHold(value) || !xmlCanHold(name))
+                return QStringLiteral(
+                           "A character of the %1 of the entry %2 cannot be written in XML; export as "
+                           "CSV instead.")
+                    .arg(name, e.title.trimmed().toUpper());
+    }
+    return {};
+}
+
 QByteArray keePassXml(const QList<SourceEntry>& entries, const QString& rootName) {
     GroupNode root;
     for (const SourceEntry& e : entries) {

@@ -86,6 +86,11 @@ QByteArray csvText(const QList<SourceEntry>& entries, const QStringList& extraCo
 // The names of the extra values of the entries, each once, in the order they first occur.
 QStringList extraNames(const QList<SourceEntry>& entries);
 
+// Why the entries cannot be written as XML: a value holding a character XML 1.0 cannot hold (a control
+// character other than tab and line breaks, U+FFFE, U+FFFF, half a surrogate pair), named by the entry's
+// title and the value's name; empty when they can. Such a character would otherwise be lost unseen.
+QString xmlProblem(const QList<SourceEntry>& entries);
+
 // KeePass 2 XML: a root group named rootName, one group per distinct group path below it (nested by
 // "/"), each entry's title, user name, password (ProtectInMemory), URL and notes, and its extra values as
 // further strings.

@@ -123,6 +123,7 @@ private slots:
     void exportShowsWhatTheAccountMaySee();
     void exportRoundTrip();
     void exportFileIsOwnerOnly();
+    void exportOfWhatXmlCannotHold();
     void exportNotAllowed();
 };
 
@@ -454,6 +455,35 @@ void TestExchange::exportFileIsOwnerOnly() {
              ExportResult::NotWritten);
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(mode(missing), QStringLiteral("missing"));
+}
+
+void TestExchange::exportOfWhatXmlCannotHold() {
+    ExchangeSite f;
+    f.state->console.user.item[2] = QStringLiteral("ADMIN");
+    entries::EntryValues v;
+    v.description = QStringLiteral("Bell");
+    v.category = QStringLiteral("HOME");
+    v.notes = QStringLiteral("ring\x07twice");
+    QCOMPARE(entries::InsertEntry(f.ctx(), v), entries::SaveResult::Saved);
+    QTemporaryDir dir;
+    ExportOutcome outcome;
+    // XML 1.0 has no way to write the bell: nothing is written rather than the character dropped.
+    QCOMPARE(ExportEntries(f.ctx(), f.all(), ExportFormat::KeePassXml, dir.filePath(QStringLiteral("a.xml")),
+                           outcome),
+             ExportResult::NotWritten);
+    QCOMPARE(
+        outcome.error,
+        QStringLiteral(
+            "A character of the notes of the entry BELL cannot be written in XML; export as CSV instead."));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a.xml"))));
+    QCOMPARE(
+        ExportEntries(f.ctx(), f.all(), ExportFormat::Csv, dir.filePath(QStringLiteral("a.csv")), outcome),
+        ExportResult::Written);
+    QList<SourceEntry> one = {
+        source(QStringLiteral("x"), QString(), QStringLiteral("\U0001F511"), QString(), QString())};
+    QVERIFY(xmlProblem(one).isEmpty());
+    one[0].password.chop(1); // half a surrogate pair
+    QVERIFY(!xmlProblem(one).isEmpty());
 }
 
 void TestExchange::exportNotAllowed() {
