@@ -11,6 +11,8 @@ packages=(
   dpkg-dev desktop-file-utils
   # Qt's JPEG and GIF image plugins (report header pictures); pdftotext for the print tests.
   libqt6gui6 poppler-utils
+  # keepassxc-cli: the other side of the import and export end-to-end test (run, never linked).
+  keepassxc
 )
 
 missing=()

@@ -14,6 +14,9 @@
 //   vk-bench rebuild SITE             rebuilds the data file from its readable rows, as the repair of a
 //                                     damaged file does (the old file is kept beside it); prints the rows
 //                                     saved
+//   vk-bench import SITE FILE         imports a CSV or KeePass 2 XML file as ADMIN in one transaction, one
+//                                     category per group (WEB SITE for entries without one), clashes
+//                                     skipped; prints the count imported
 //   vk-bench soak SITE WORKSTATIONS OPERATIONS
 //                                     that many processes making that many mixed operations each on
 //                                     the site, then checks what must hold; prints one summary line
@@ -29,6 +32,7 @@
 #include "categories/CategoryStore.h"
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
+#include "exchange/Exchange.h"
 #include "platform/Ports.h"
 #include "store/Engine.h"
 #include "store/Repair.h"
@@ -49,7 +53,7 @@ using namespace vk;
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
                          "scan SITE TERM | transfer SITE FROM TO | startup SITE | fill SITE [widget] | "
-                         "filter SITE TEXT | rebuild SITE | "
+                         "filter SITE TEXT | rebuild SITE | import SITE FILE | "
                          "soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
 }
@@ -184,6 +188,28 @@ int main(int argc, char** argv) {
         if (!categories::TransferCategoryEntries(state.store, args[2], args[3], &moved))
             rc = 1;
         std::printf("%d\n", moved);
+    } else if (command == QStringLiteral("import") && args.size() == 3) {
+        // Reading and parsing the file are part of what a user waits for.
+        exchange::SourceFile file;
+        QString error;
+        QList<exchange::SourceEntry> entries;
+        if (!exchange::readSourceFile(args[2], file, &error) ||
+            (!file.xml && !exchange::entriesFromCsv(file.table, exchange::guessMapping(file.table.header),
+                                                    entries, &error))) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        if (file.xml)
+            entries = file.entries;
+        exchange::ImportOptions options;
+        options.category = QStringLiteral("WEB SITE");
+        options.perGroup = true;
+        exchange::ImportOutcome outcome;
+        const auto result = exchange::ImportEntries(state.store, {true, true, true}, entries, options, false,
+                                                    args[2], outcome);
+        if (result == exchange::ImportResult::Failed)
+            rc = 1;
+        std::printf("%d\n", outcome.imported);
     } else if (command == QStringLiteral("rebuild") && args.size() == 2) {
         const store::FileRescue rescue = store::salvageFile(
             engine, site, store::DataDbFile, QStringLiteral("zvkdfscX.mdb"), QDateTime::currentDateTime());

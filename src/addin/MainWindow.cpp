@@ -24,6 +24,7 @@
 #include "entries/gui/MainLayoutApplier.h"
 #include "entries/gui/Pictures.h"
 #include "equipment/gui/EquipmentPicker.h"
+#include "exchange/gui/ImportScreen.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
 #include "reports/gui/ReportingOptionsScreen.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -140,6 +142,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireAttachmentsAndEquipment();
     wireCategoriesAndSearch();
     wireAdministration();
+    wireExchange();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -300,6 +303,10 @@ void MainWindow::applyButtonRules(const entries::ButtonRules& rules) {
 
 void MainWindow::applyLayout() {
     m_layout->apply(metricsOf(m_state));
+    // One step after the administrator button's place, whether that button is shown or not.
+    const QRect admin = button(n::Command16)->geometry();
+    const int step = admin.left() - button(n::Command6)->geometry().left();
+    m_exchange->setGeometry(admin.left() + step, admin.top(), m_exchange->sizeHint().width(), admin.height());
 }
 
 void MainWindow::placeAtDesignSize() {
@@ -576,6 +583,37 @@ void MainWindow::wireAdministration() {
         reports::LoadReportOptions(m_state.store, m_state.reportOptions);
         m_state.ports.modal.run(screen);
     });
+}
+
+void MainWindow::wireExchange() {
+    m_exchange = new QPushButton(QStringLiteral("Import/Export"), m_contents);
+    m_exchange->setObjectName(QStringLiteral("cmdExchange"));
+    m_exchange->setToolTip(QStringLiteral("Import entries from another credential store, or export them."));
+    m_exchange->setFocusPolicy(Qt::TabFocus);
+    auto* menu = new QMenu(m_exchange);
+    QAction* importing = menu->addAction(QStringLiteral("&Import Entries..."));
+    importing->setObjectName(QStringLiteral("mnuImport"));
+    QAction* exporting = menu->addAction(QStringLiteral("&Export Entries..."));
+    exporting->setObjectName(QStringLiteral("mnuExport"));
+    m_exchange->setMenu(menu);
+    // The role and the options as they are now: the options are loaded after the window is built.
+    const auto rights = [this] {
+        return exchange::rightsFor(m_state.console.user.userRole(), m_state.options);
+    };
+    connect(menu, &QMenu::aboutToShow, this, [importing, exporting, rights] {
+        importing->setEnabled(rights().mayImport);
+        exporting->setEnabled(rights().mayExport);
+    });
+    connect(importing, &QAction::triggered, this, [this, rights] {
+        if (!rights().mayImport)
+            return;
+        exchange::ImportScreen screen({m_state.store, m_state.ports.files, rights(), m_state.bypassConfirm,
+                                       [this] { m_browser->refillFilter(); }},
+                                      this);
+        m_state.ports.modal.run(screen);
+    });
+    connect(exporting, &QAction::triggered, this,
+            [this, rights] { exchange::runExport(m_state.store, m_state.ports.files, rights(), this); });
 }
 
 } // namespace vk::addin

@@ -125,6 +125,9 @@ private:
     // The administrator button (Command16): the administration screen, modal, and what a restore there
     // does to the list and details.
     void wireAdministration();
+    // The import and export button (cmdExchange) after the left button group: the import's preview and
+    // the export's question, each for the roles that may.
+    void wireExchange();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -148,6 +151,7 @@ private:
     QLabel* m_changeDate = nullptr;    // Label29
     QLabel* m_changeAccount = nullptr; // Label42
     QList<QPushButton*> m_buttons;
+    QPushButton* m_exchange = nullptr; // not a button of the system's row, placed after it
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;

@@ -2,6 +2,7 @@
 // with --automation.
 
 #include "addin/AddinProcess.h"
+#include "exchange/ExchangeCommand.h"
 #include "platform/QtPorts.h"
 #include "platform/SecretClipboard.h"
 #include "store/Locations.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTextStream>
 #include <cstdio>
 #include <sys/prctl.h>
 
@@ -16,6 +18,14 @@ int main(int argc, char** argv) {
     // The process holds the database key and decoded entries: no core dump, and no other process of the
     // same user attaches to it or reads its memory.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // Import and export for administrators' scripts: no display, no bus, no window.
+    if (argc >= 2 && vk::exchange::isExchangeCommand(QString::fromLocal8Bit(argv[1]))) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("vorakeep"));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return vk::exchange::runExchangeCommand(QCoreApplication::arguments().mid(1), out, err);
+    }
     // The console's automation calls need no screen: without a display the add-in still answers them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
@@ -41,7 +51,10 @@ int main(int argc, char** argv) {
     if (!arguments.contains(QStringLiteral("--automation"))) {
         std::fprintf(stderr, "vorakeep is an add-in of the Zuvo console and is started by it.\n"
                              "usage: vorakeep --automation\n"
-                             "       vorakeep --launch-failed TEXT   (shows why the menu entry failed)\n");
+                             "       vorakeep --launch-failed TEXT   (shows why the menu entry failed)\n"
+                             "       vorakeep import --site DIR --user NAME [--category NAME] FILE\n"
+                             "       vorakeep export --site DIR --user NAME --format csv|keepass-xml FILE\n"
+                             "       vorakeep import --help | vorakeep export --help\n");
         return 2;
     }
 
