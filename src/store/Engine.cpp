@@ -400,6 +400,16 @@ Value Recordset::field(int index) const {
     }
 }
 
+QByteArrayView Recordset::text(int index) const {
+    if (!m_stmt || m_eof)
+        throw Failure(Source, 3021, QStringLiteral("No current record"));
+    if (index < 0 || index >= sqlite3_column_count(m_stmt))
+        throw Failure(Source, 3265, QStringLiteral("Item not found in this collection"));
+    // The pointer first, then the size: asking for the text may convert the value.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
+}
+
 Value Recordset::field(const QString& name) const {
     const auto it = m_columns.constFind(name.toLower());
     if (it == m_columns.constEnd())

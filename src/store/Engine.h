@@ -6,6 +6,7 @@
 
 #include "platform/Failure.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -193,6 +194,9 @@ public:
     void moveNext();
     Value field(const QString& name) const;
     Value field(int index) const;
+    // The field as the engine's text (UTF-8; null reads as empty), without a copy: valid until the next
+    // moveNext or close. For reads of many rows, where each Value would cost an allocation.
+    QByteArrayView text(int index) const;
     int fieldCount() const;
     QString fieldName(int index) const;
     void close();
