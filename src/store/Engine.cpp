@@ -211,12 +211,13 @@ Database Database::create(Engine& engine, const QString& path, const QString& co
     }
 }
 
-Database::Database(Engine& engine, const QString& path, const QString& connect)
+Database::Database(Engine& engine, const QString& path, const QString& connect, Use use)
     : m_engine(&engine), m_path(path) {
     engine.checkpoint(QStringLiteral("open"), path);
     if (!QFileInfo(path).isFile())
         throw Failure(Source, SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (use == Use::OneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");

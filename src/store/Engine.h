@@ -145,7 +145,12 @@ class Recordset;
 // carry the password fails at its first statement.
 class Database {
 public:
-    Database(Engine& engine, const QString& path, const QString& connect = ConnectString);
+    // Shared: the connection may be handed from thread to thread, and the engine guards each call with a
+    // lock. OneThread: it is opened, used and closed on one thread only, and those locks are left out
+    // (reads of every row make ten calls a row).
+    enum class Use { Shared, OneThread };
+    Database(Engine& engine, const QString& path, const QString& connect = ConnectString,
+             Use use = Use::Shared);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
