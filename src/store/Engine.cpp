@@ -249,7 +249,8 @@ void Database::armLockWait() const {
 }
 
 Database::Database(Database&& other) noexcept
-    : m_engine(other.m_engine), m_path(std::move(other.m_path)), m_db(other.m_db) {
+    : m_engine(other.m_engine), m_path(std::move(other.m_path)), m_db(other.m_db),
+      m_testFailure(std::move(other.m_testFailure)) {
     other.m_db = nullptr;
 }
 
@@ -259,8 +260,46 @@ Database::~Database() {
 }
 
 void Database::fail(int code) const {
+    if (m_testFailure && *m_testFailure)
+        std::rethrow_exception(std::exchange(*m_testFailure, nullptr));
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database is closed");
     throw Failure(Source, code, msg);
+}
+
+namespace {
+
+struct TestFunction {
+    std::function<bool(QByteArrayView)> test;
+    std::shared_ptr<std::exception_ptr> failure;
+
+    static void call(sqlite3_context* context, int, sqlite3_value** argv) {
+        auto* f = static_cast<TestFunction*>(sqlite3_user_data(context));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const QByteArrayView text = p ? QByteArrayView(p, sqlite3_value_bytes(argv[0])) : QByteArrayView();
+        try {
+            sqlite3_result_int(context, f->test(text) ? 1 : 0);
+        } catch (...) {
+            // No exception may cross the engine: the statement fails, and Database::fail throws this.
+            *f->failure = std::current_exception();
+            sqlite3_result_error(context, "the test of a value failed", -1);
+        }
+    }
+    static void destroy(void* self) { delete static_cast<TestFunction*>(self); }
+};
+
+} // namespace
+
+void Database::defineTest(const QString& name, std::function<bool(QByteArrayView)> test) {
+    if (!m_db)
+        fail(SQLITE_MISUSE);
+    if (!m_testFailure)
+        m_testFailure = std::make_shared<std::exception_ptr>();
+    auto* f = new TestFunction{std::move(test), m_testFailure};
+    // The engine owns f from here, even when the definition fails.
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), 1, SQLITE_UTF8, f,
+                                              &TestFunction::call, nullptr, nullptr, &TestFunction::destroy);
+    if (rc != SQLITE_OK)
+        fail(rc);
 }
 
 Recordset Database::openRecordset(const QString& sql) {

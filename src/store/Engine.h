@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -169,6 +170,13 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // Gives this connection a one-argument SQL function, name(value), that is 1 where test holds for the
+    // value's text (UTF-8; null reads as empty) and 0 elsewhere: a rule the engine cannot apply itself (a
+    // value that must be decoded first) applied within the engine's own pass over the rows, so that a
+    // statement reads each page once. A failure thrown by test fails the statement running it with that
+    // same failure. The function lives as long as the connection.
+    void defineTest(const QString& name, std::function<bool(QByteArrayView)> test);
+
     // Rebuilds the file in place under an exclusive lock and the rollback journal, waiting for others
     // to let go of it as long as the operation's budget allows.
     void vacuum();
@@ -184,6 +192,8 @@ private:
     Engine* m_engine;
     QString m_path;
     sqlite3* m_db = nullptr;
+    // What a function of defineTest threw, for the failure of the statement that called it.
+    std::shared_ptr<std::exception_ptr> m_testFailure;
 };
 
 // Rows of one SELECT, read forward. Fields by name (without regard to case) or by position.
