@@ -20,9 +20,6 @@ const std::array<QString, 6> CaptionColumns{QStringLiteral("vkDesc"), QStringLit
                                             QStringLiteral("vkUDF2"), QStringLiteral("vkUDF3"),
                                             QStringLiteral("vkUDF4"), QStringLiteral("vkNotes")};
 
-// Keys written by one statement of a transfer.
-constexpr qsizetype TransferBatch = 500;
-
 // The text of the main window's first filter item, as a name would be compared with it.
 const QString AllCategoriesName = shownName(AllCategories);
 
@@ -215,19 +212,17 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
         auto host = store::consoleComponent(ctx);
         const QString newValue = quoted(host->ecode(shownName(to)));
         store::Database db = store::openDataDb(ctx);
+        // The rows are chosen by their decoded category within the update's own pass: each page of the
+        // file is read and decrypted once, not once to find the keys and again to write.
+        db.defineTest(QStringLiteral("vk_of_category"), [&](QByteArrayView stored) {
+            const auto category = categoryOf(*host, QString::fromUtf8(stored));
+            return category && shownName(*category) == fromName;
+        });
         {
             store::Transaction tx(db);
-            const QList<qint64> keys = entriesOf(*host, db, fromName);
-            // Many keys to one statement: compiling a statement per entry costs more than the write.
-            for (qsizetype at = 0; at < keys.size(); at += TransferBatch) {
-                QStringList some;
-                for (const qint64 key : keys.mid(at, TransferBatch))
-                    some.append(QString::number(key));
-                db.execute(QStringLiteral("Update PDF set sCat = %1 where pNum in (%2)")
-                               .arg(newValue, some.join(QLatin1Char(','))));
-            }
+            db.execute(QStringLiteral("Update PDF set sCat = %1 where vk_of_category(sCat)").arg(newValue));
+            count = db.changes();
             tx.commit();
-            count = static_cast<int>(keys.size());
         }
         db.close();
     });

@@ -70,10 +70,10 @@ enum class AddResult { Blank, InvalidCharacter, Duplicate, Failed, Created };
 AddResult AddCategory(store::StoreContext& ctx, const QString& typed, QString* name = nullptr);
 
 // Moves every entry whose decoded category (trimmed, upper-cased) equals from (trimmed, upper-cased) to
-// the category to (code VK202): the keys are collected first, then every row is updated in one
-// transaction. Entries of every account move; no other column changes. The new category is stored as
-// the code the console component gives for the trimmed, upper-cased name. On success the transfer is
-// logged. moved, when given, receives the number of entries moved.
+// the category to (code VK202): every row is updated in one transaction, by one pass of the engine
+// over the table that decodes each row's category. Entries of every account move; no other column changes.
+// The new category is stored as the code the console component gives for the trimmed, upper-cased name. On
+// success the transfer is logged. moved, when given, receives the number of entries moved.
 bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, const QString& to,
                              int* moved = nullptr);
 

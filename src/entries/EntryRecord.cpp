@@ -8,6 +8,8 @@
 #include "store/Engine.h"
 #include "store/Retry.h"
 
+#include <algorithm>
+
 namespace vk::entries {
 
 const std::array<QString, ColumnCount>& columnNames() {
@@ -80,7 +82,27 @@ QString readValue(automation::HostComponent& host, const QString& stored) {
 }
 
 QString shownDescription(const QString& decoded) {
-    return categories::fromStored(decoded).trimmed().toUpper();
+    // Most descriptions are ASCII: then there is nothing of the stored form to undo (its two signs are
+    // not ASCII), the blanks are the ASCII ones and letter case is a to z alone. One copy does it, where
+    // the general way makes three passes, the last through the Unicode tables; every listed entry pays it.
+    const QStringView text(decoded);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+    if (!ascii)
+        return categories::fromStored(decoded).trimmed().toUpper();
+    const auto blank = [](QChar c) { return c.unicode() == u' ' || (c.unicode() >= 9 && c.unicode() <= 13); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    QString shown(end - begin, Qt::Uninitialized);
+    QChar* out = shown.data();
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        *out++ = QChar(c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c);
+    }
+    return shown;
 }
 
 bool isPublic(const QString& availability) {

@@ -102,16 +102,49 @@ struct DecodedRows {
     int unreadable = 0;
 };
 
+// Up to ScanBatch rows as read: each row's key and the stored text of its columns, kept as the engine's
+// bytes in one buffer. The reading thread then copies each value once and allocates nothing per value;
+// the decoders make the texts, on their own cores.
+class RowBatch {
+public:
+    explicit RowBatch(int columns) : m_columns(static_cast<std::size_t>(columns)) {
+        m_keys.reserve(ScanBatch);
+        m_ends.reserve(ScanBatch * m_columns);
+        m_bytes.reserve(static_cast<qsizetype>(ScanBatch * m_columns * 100));
+    }
+    // Takes the record set's current row: the key first, then the stored columns.
+    void add(const store::Recordset& rs) {
+        m_keys.push_back(rs.text(0).toLongLong());
+        for (std::size_t c = 0; c < m_columns; ++c) {
+            m_bytes.append(rs.text(static_cast<int>(c) + 1));
+            m_ends.push_back(m_bytes.size());
+        }
+    }
+    std::size_t size() const { return m_keys.size(); }
+    qint64 key(std::size_t row) const { return m_keys[row]; }
+    // The stored text of a column of a row, as Value::toString gives it.
+    QString stored(std::size_t row, std::size_t column) const {
+        const std::size_t at = row * m_columns + column;
+        const qsizetype begin = at == 0 ? 0 : m_ends[at - 1];
+        return QString::fromUtf8(m_bytes.constData() + begin, m_ends[at] - begin);
+    }
+
+private:
+    std::size_t m_columns;
+    std::vector<qint64> m_keys;
+    std::vector<qsizetype> m_ends; // where each value ends in m_bytes, row by row
+    QByteArray m_bytes;
+};
+
 // Decodes one batch of rows with the decoder's own console component.
-template <typename Row>
-using BatchDecode = std::function<void(automation::HostComponent&, const std::vector<Row>&, DecodedRows&)>;
+using BatchDecode = std::function<void(automation::HostComponent&, const RowBatch&, DecodedRows&)>;
 
 // Two decoders, each with a console component of its own, take the batches the reading thread hands
 // them. The decoding is most of a full read's time; the reading thread pays the engine's page decryption.
-template <typename Row> class RowDecoders {
+class RowDecoders {
 public:
     RowDecoders(std::unique_ptr<automation::HostComponent> first,
-                std::unique_ptr<automation::HostComponent> second, const BatchDecode<Row>& decode,
+                std::unique_ptr<automation::HostComponent> second, const BatchDecode& decode,
                 const std::atomic<bool>* stop)
         : m_decode(decode), m_stop(stop) {
         m_hosts[0] = std::move(first);
@@ -125,7 +158,7 @@ public:
     RowDecoders& operator=(const RowDecoders&) = delete;
 
     // Waits while the queue is full; false once a decoder failed or the read was stopped.
-    bool hand(std::vector<Row> batch) {
+    bool hand(RowBatch batch) {
         std::unique_lock lock(m_mutex);
         m_room.wait(lock, [&] { return m_queue.size() < ScanQueueLimit || m_failure || stopped(); });
         if (m_failure || stopped())
@@ -167,7 +200,7 @@ private:
     // core. mine is read only after the thread has ended.
     void run(automation::HostComponent& host, DecodedRows& mine) {
         for (;;) {
-            std::vector<Row> batch;
+            std::optional<RowBatch> batch;
             {
                 std::unique_lock lock(m_mutex);
                 m_work.wait(lock, [&] { return !m_queue.empty() || m_closed || m_failure; });
@@ -175,13 +208,13 @@ private:
                     return;
                 if (m_queue.empty())
                     break;
-                batch = std::move(m_queue.front());
+                batch.emplace(std::move(m_queue.front()));
                 m_queue.pop_front();
             }
             m_room.notify_one();
             try {
                 if (!stopped())
-                    m_decode(host, batch, mine);
+                    m_decode(host, *batch, mine);
             } catch (...) {
                 std::lock_guard lock(m_mutex);
                 if (!m_failure)
@@ -194,14 +227,14 @@ private:
         sortListed(mine.entries);
     }
 
-    const BatchDecode<Row>& m_decode;
+    const BatchDecode& m_decode;
     const std::atomic<bool>* m_stop;
     std::array<std::unique_ptr<automation::HostComponent>, 2> m_hosts;
     std::array<std::thread, 2> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_room;
-    std::deque<std::vector<Row>> m_queue;
+    std::deque<RowBatch> m_queue;
     bool m_closed = false;
     std::exception_ptr m_failure;
     std::array<DecodedRows, 2> m_parts; // one per decoder
@@ -211,41 +244,36 @@ bool stopRequested(const std::atomic<bool>* stop) {
     return stop && stop->load();
 }
 
-// Reads up to ScanBatch rows from the record set: the key, then the stored columns of Row.
-template <typename Row> std::vector<Row> readBatch(store::Recordset& rs) {
-    std::vector<Row> rows;
-    rows.reserve(ScanBatch);
-    for (; !rs.eof() && rows.size() < static_cast<std::size_t>(ScanBatch); rs.moveNext()) {
-        Row row;
-        row.key = rs.field(0).toInteger();
-        for (std::size_t c = 0; c < row.stored.size(); ++c)
-            row.stored[c] = rs.field(static_cast<int>(c) + 1).toString();
-        rows.push_back(std::move(row));
-    }
+// Reads up to ScanBatch rows from the record set: the key, then the given number of stored columns.
+RowBatch readBatch(store::Recordset& rs, int columns) {
+    RowBatch rows(columns);
+    for (; !rs.eof() && rows.size() < static_cast<std::size_t>(ScanBatch); rs.moveNext())
+        rows.add(rs);
     return rows;
 }
 
-// Reads every row the query gives (the key first, then the stored columns of Row) and decodes them: a
-// table of one batch here, a larger one on two decoders while this thread reads. The entries found come
-// in the list's order.
-template <typename Row>
-DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, const BatchDecode<Row>& decode,
-                           const std::atomic<bool>* stop) {
+// Reads every row the query gives (the key first, then the given number of stored columns) and decodes
+// them: a table of one batch here, a larger one on two decoders while this thread reads. The entries
+// found come in the list's order.
+DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, int columns,
+                           const BatchDecode& decode, const std::atomic<bool>* stop) {
     DecodedRows found;
     auto host = store::consoleComponent(ctx);
-    store::Database db = store::openDataDb(ctx);
+    // Only this thread touches the connection: the decoders get the rows' bytes, never the record set.
+    store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile),
+                       store::ConnectString, store::Database::Use::OneThread);
     store::Recordset rs = db.openRecordset(query);
-    std::vector<Row> batch = readBatch<Row>(rs);
+    RowBatch batch = readBatch(rs, columns);
     if (rs.eof()) {
         // No thread is worth starting for one batch.
         if (!stopRequested(stop))
             decode(*host, batch, found);
         sortListed(found.entries);
     } else {
-        RowDecoders<Row> decoders(std::move(host), store::consoleComponent(ctx), decode, stop);
+        RowDecoders decoders(std::move(host), store::consoleComponent(ctx), decode, stop);
         bool going = decoders.hand(std::move(batch));
         while (going && !rs.eof())
-            going = decoders.hand(readBatch<Row>(rs));
+            going = decoders.hand(readBatch(rs, columns));
         found = decoders.finish();
     }
     rs.close();
@@ -254,10 +282,7 @@ DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, const
 }
 
 // The columns the list reads of a row, as stored: availability, owner, category, description.
-struct ListRow {
-    qint64 key = 0;
-    std::array<QString, 4> stored;
-};
+constexpr int ListColumns = 4;
 constexpr std::size_t ListAvailability = 0;
 constexpr std::size_t ListOwner = 1;
 constexpr std::size_t ListCategory = 2;
@@ -591,23 +616,24 @@ bool FillEntryList(store::StoreContext& ctx, const QString& filterText, EntryLis
     const QString account = ctx.console.user.accountName();
     // Only what the row's fate needs is decoded: the owner of private rows, the category when a
     // category is chosen, the description of listed rows.
-    const BatchDecode<ListRow> decode = [&](automation::HostComponent& host, const std::vector<ListRow>& rows,
-                                            DecodedRows& found) {
-        for (const ListRow& row : rows)
+    const BatchDecode decode = [&](automation::HostComponent& host, const RowBatch& rows,
+                                   DecodedRows& found) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
             readRow(found.unreadable, [&] {
-                if (!isPublic(host.dcode(row.stored[ListAvailability])) &&
-                    host.dcode(row.stored[ListOwner]) != account)
+                if (!isPublic(host.dcode(rows.stored(r, ListAvailability))) &&
+                    host.dcode(rows.stored(r, ListOwner)) != account)
                     return;
-                if (!everyCategory && host.dcode(row.stored[ListCategory]).trimmed().toUpper() != filter)
+                if (!everyCategory && host.dcode(rows.stored(r, ListCategory)).trimmed().toUpper() != filter)
                     return;
-                found.entries.append({row.key, shownDescription(host.dcode(row.stored[ListDescription]))});
+                found.entries.append(
+                    {rows.key(r), shownDescription(host.dcode(rows.stored(r, ListDescription)))});
             });
     };
     const bool ok = store::attempt(ctx, store::Code::VK213, [&] {
         listing = {};
         selected.lastChangeDate.clear();
         selected.lastChangeAccount.clear();
-        DecodedRows found = decodeEveryRow<ListRow>(ctx, ListQuery, decode, nullptr);
+        DecodedRows found = decodeEveryRow(ctx, ListQuery, ListColumns, decode, nullptr);
         listing.entries = std::move(found.entries);
         listing.unreadable = found.unreadable;
     });
@@ -760,10 +786,7 @@ std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key) 
 namespace {
 
 // The columns a search reads of a row, as stored: availability, owner, then the six value fields.
-struct ScanRow {
-    qint64 key = 0;
-    std::array<QString, 8> stored;
-};
+constexpr int ScanColumns = 8;
 constexpr std::size_t ScanAvailability = 0;
 constexpr std::size_t ScanOwner = 1;
 constexpr std::size_t ScanFirstValue = 2;
@@ -778,23 +801,23 @@ struct ScanRules {
 
 // Decodes one batch. The fields are decoded in order and the first one that holds the phrase decides,
 // so a value after it is never read.
-void scanBatch(automation::HostComponent& host, const std::vector<ScanRow>& rows, const ScanRules& rules,
+void scanBatch(automation::HostComponent& host, const RowBatch& rows, const ScanRules& rules,
                DecodedRows& found) {
-    for (const ScanRow& row : rows)
+    for (std::size_t r = 0; r < rows.size(); ++r)
         readRow(found.unreadable, [&] {
-            if (!isPublic(host.dcode(row.stored[ScanAvailability])) &&
-                host.dcode(row.stored[ScanOwner]) != rules.account)
+            if (!isPublic(host.dcode(rows.stored(r, ScanAvailability))) &&
+                host.dcode(rows.stored(r, ScanOwner)) != rules.account)
                 return;
             QString identification;
             bool match = false;
-            for (std::size_t c = ScanFirstValue; c < row.stored.size() && !match; ++c) {
-                const QString value = readValue(host, row.stored[c]);
+            for (std::size_t c = ScanFirstValue; c < static_cast<std::size_t>(ScanColumns) && !match; ++c) {
+                const QString value = readValue(host, rows.stored(r, c));
                 if (c == ScanFirstValue)
                     identification = value;
                 match = holdsPhrase(value, rules.phrase, rules.phraseAscii);
             }
             if (match)
-                found.entries.append({row.key, identification.trimmed().toUpper()});
+                found.entries.append({rows.key(r), identification.trimmed().toUpper()});
         });
 }
 
@@ -806,12 +829,12 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
     rules.phrase = term.trimmed().toUpper();
     rules.phraseAscii = isAscii(rules.phrase);
     rules.account = ctx.console.user.accountName();
-    const BatchDecode<ScanRow> decode = [&](automation::HostComponent& host, const std::vector<ScanRow>& rows,
-                                            DecodedRows& found) { scanBatch(host, rows, rules, found); };
+    const BatchDecode decode = [&](automation::HostComponent& host, const RowBatch& rows,
+                                   DecodedRows& found) { scanBatch(host, rows, rules, found); };
     DecodedRows found;
     const bool ok = store::attempt(ctx, store::Code::VK206, [&] {
         found = {};
-        found = decodeEveryRow<ScanRow>(ctx, ScanQuery, decode, stop);
+        found = decodeEveryRow(ctx, ScanQuery, ScanColumns, decode, stop);
     });
     if (!ok)
         return std::nullopt;

@@ -242,12 +242,13 @@ Database Database::create(Engine& engine, const QString& path, const QString& co
     }
 }
 
-Database::Database(Engine& engine, const QString& path, const QString& connect)
+Database::Database(Engine& engine, const QString& path, const QString& connect, Use use)
     : m_engine(&engine), m_path(path) {
     engine.checkpoint(QStringLiteral("open"), path);
     if (!QFileInfo(path).isFile())
         throw Failure(Source, SQLITE_CANTOPEN, QStringLiteral("Could not find file '%1'").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (use == Use::OneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -279,7 +280,8 @@ void Database::armLockWait() const {
 }
 
 Database::Database(Database&& other) noexcept
-    : m_engine(other.m_engine), m_path(std::move(other.m_path)), m_db(other.m_db) {
+    : m_engine(other.m_engine), m_path(std::move(other.m_path)), m_db(other.m_db),
+      m_testFailure(std::move(other.m_testFailure)) {
     other.m_db = nullptr;
 }
 
@@ -289,8 +291,46 @@ Database::~Database() {
 }
 
 void Database::fail(int code) const {
+    if (m_testFailure && *m_testFailure)
+        std::rethrow_exception(std::exchange(*m_testFailure, nullptr));
     const QString msg = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database is closed");
     throw Failure(Source, code, msg);
+}
+
+namespace {
+
+struct TestFunction {
+    std::function<bool(QByteArrayView)> test;
+    std::shared_ptr<std::exception_ptr> failure;
+
+    static void call(sqlite3_context* context, int, sqlite3_value** argv) {
+        auto* f = static_cast<TestFunction*>(sqlite3_user_data(context));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        const QByteArrayView text = p ? QByteArrayView(p, sqlite3_value_bytes(argv[0])) : QByteArrayView();
+        try {
+            sqlite3_result_int(context, f->test(text) ? 1 : 0);
+        } catch (...) {
+            // No exception may cross the engine: the statement fails, and Database::fail throws this.
+            *f->failure = std::current_exception();
+            sqlite3_result_error(context, "the test of a value failed", -1);
+        }
+    }
+    static void destroy(void* self) { delete static_cast<TestFunction*>(self); }
+};
+
+} // namespace
+
+void Database::defineTest(const QString& name, std::function<bool(QByteArrayView)> test) {
+    if (!m_db)
+        fail(SQLITE_MISUSE);
+    if (!m_testFailure)
+        m_testFailure = std::make_shared<std::exception_ptr>();
+    auto* f = new TestFunction{std::move(test), m_testFailure};
+    // The engine owns f from here, even when the definition fails.
+    const int rc = sqlite3_create_function_v2(m_db, name.toUtf8().constData(), 1, SQLITE_UTF8, f,
+                                              &TestFunction::call, nullptr, nullptr, &TestFunction::destroy);
+    if (rc != SQLITE_OK)
+        fail(rc);
 }
 
 Recordset Database::openRecordset(const QString& sql) {
@@ -429,6 +469,16 @@ Value Recordset::field(int index) const {
         return Value(QVariant(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index))));
     }
     }
+}
+
+QByteArrayView Recordset::text(int index) const {
+    if (!m_stmt || m_eof)
+        throw Failure(Source, 3021, QStringLiteral("No current record"));
+    if (index < 0 || index >= sqlite3_column_count(m_stmt))
+        throw Failure(Source, 3265, QStringLiteral("Item not found in this collection"));
+    // The pointer first, then the size: asking for the text may convert the value.
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, index)) : QByteArrayView();
 }
 
 Value Recordset::field(const QString& name) const {

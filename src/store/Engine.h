@@ -6,12 +6,14 @@
 
 #include "platform/Failure.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <chrono>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,7 +150,12 @@ class Recordset;
 // carry the password fails at its first statement.
 class Database {
 public:
-    Database(Engine& engine, const QString& path, const QString& connect = ConnectString);
+    // Shared: the connection may be handed from thread to thread, and the engine guards each call with a
+    // lock. OneThread: it is opened, used and closed on one thread only, and those locks are left out
+    // (reads of every row make ten calls a row).
+    enum class Use { Shared, OneThread };
+    Database(Engine& engine, const QString& path, const QString& connect = ConnectString,
+             Use use = Use::Shared);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -167,6 +174,13 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // Gives this connection a one-argument SQL function, name(value), that is 1 where test holds for the
+    // value's text (UTF-8; null reads as empty) and 0 elsewhere: a rule the engine cannot apply itself (a
+    // value that must be decoded first) applied within the engine's own pass over the rows, so that a
+    // statement reads each page once. A failure thrown by test fails the statement running it with that
+    // same failure. The function lives as long as the connection.
+    void defineTest(const QString& name, std::function<bool(QByteArrayView)> test);
+
     // Rebuilds the file in place under an exclusive lock and the rollback journal, waiting for others
     // to let go of it as long as the operation's budget allows.
     void vacuum();
@@ -182,6 +196,8 @@ private:
     Engine* m_engine;
     QString m_path;
     sqlite3* m_db = nullptr;
+    // What a function of defineTest threw, for the failure of the statement that called it.
+    std::shared_ptr<std::exception_ptr> m_testFailure;
 };
 
 // Rows of one SELECT, read forward. Fields by name (without regard to case) or by position.
@@ -197,6 +213,9 @@ public:
     void moveNext();
     Value field(const QString& name) const;
     Value field(int index) const;
+    // The field as the engine's text (UTF-8; null reads as empty), without a copy: valid until the next
+    // moveNext or close. For reads of many rows, where each Value would cost an allocation.
+    QByteArrayView text(int index) const;
     int fieldCount() const;
     QString fieldName(int index) const;
     void close();

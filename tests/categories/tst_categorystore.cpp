@@ -401,18 +401,21 @@ void TestCategoryStore::transferStoresTheCodeAsGiven() {
 
 void TestCategoryStore::transferAllOrNothing_data() {
     QTest::addColumn<int>("retryLimit");
+    QTest::addColumn<bool>("midway");
     QTest::addColumn<bool>("done");
-    QTest::newRow("the only attempt fails at the second update") << 1 << false;
-    QTest::newRow("the retry after a failure at the second update") << 3 << true;
+    QTest::newRow("the only attempt fails at the update") << 1 << false << false;
+    QTest::newRow("the retry after a failure at the update") << 3 << false << true;
+    QTest::newRow("the component fails halfway through the rows") << 1 << true << false;
+    QTest::newRow("the retry after the component failed halfway") << 3 << true << true;
 }
 
 void TestCategoryStore::transferAllOrNothing() {
     QFETCH(int, retryLimit);
+    QFETCH(bool, midway);
     QFETCH(bool, done);
     test::SiteFixture f;
     f.state->store.retryLimit = static_cast<qint16>(retryLimit);
     {
-        // Enough entries that the transfer writes them with more than one statement.
         auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
         store::Database db(f.engine, f.file(store::DataDbFile));
         db.execute(QStringLiteral("BEGIN"));
@@ -427,24 +430,43 @@ void TestCategoryStore::transferAllOrNothing() {
         db.close();
     }
     auto failed = std::make_shared<int>(0);
-    auto updates = std::make_shared<int>(0);
-    f.engine.setFaultHook([failed, updates](const QString& step, const QString& sql) {
-        if (step == QStringLiteral("execute") && sql.startsWith(QStringLiteral("Update PDF")) &&
-            ++*updates == 2 && *failed == 0) {
-            ++*failed;
-            throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("injected"));
-        }
-    });
+    if (midway) {
+        // The rows are chosen as the update passes over them: half of them are rewritten already when
+        // the component fails, and the failure reaches the operation as the component's own.
+        auto decoded = std::make_shared<int>(0);
+        f.host->failOn = [failed, decoded](const QString& call) {
+            if (call == QStringLiteral("dcode") && ++*decoded == 600 && *failed == 0) {
+                ++*failed;
+                throw Failure(QStringLiteral("zuvolib"), 1001, QStringLiteral("No key midway"));
+            }
+        };
+    } else {
+        f.engine.setFaultHook([failed](const QString& step, const QString& sql) {
+            if (step == QStringLiteral("execute") && sql.startsWith(QStringLiteral("Update PDF")) &&
+                *failed == 0) {
+                ++*failed;
+                throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("injected"));
+            }
+        });
+    }
+    int moved = -1;
     QCOMPARE(categories::TransferCategoryEntries(f.state->store, QStringLiteral("HOME"),
-                                                 QStringLiteral("WEB SITE")),
+                                                 QStringLiteral("WEB SITE"), &moved),
              done);
+    QCOMPARE(*failed, 1);
+    f.host->failOn = nullptr;
     f.failNth(0);
+    QCOMPARE(moved, done ? 1200 : -1);
     const QString expected = done ? QStringLiteral("WEB SITE") : QStringLiteral("HOME");
     for (const QString& row : categoriesOfEntries(f))
         QCOMPARE(row.section(QLatin1Char('|'), 1, 1), expected);
     QCOMPARE(f.host->lines.join(QLatin1Char('\n')).contains(QStringLiteral("Performed XFer")), done);
-    if (!done)
+    if (!done) {
         QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("VK202 : Transfer Failed"));
+        const QString text = f.ports.messageBox.shown.last().text;
+        QVERIFY2(text.contains(midway ? QStringLiteral("No key midway") : QStringLiteral("injected")),
+                 qPrintable(text));
+    }
 }
 
 void TestCategoryStore::captionsOfADeletedCategoryAreNotSaved() {

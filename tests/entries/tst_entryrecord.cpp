@@ -19,6 +19,8 @@ private slots:
     void shownChangeDate_data();
     void shownChangeDate();
     void storedForm();
+    void shownDescriptionOfEveryText_data();
+    void shownDescriptionOfEveryText();
     void typedTextSurvives_data();
     void typedTextSurvives();
     void textWrittenBeforeReadsAsBefore_data();
@@ -151,6 +153,31 @@ void TestEntryRecord::storedForm() {
     QCOMPARE(entries::readValue(*host, s[entries::PDF1]), QStringLiteral("Owner's PIN"));
     QCOMPARE(entries::shownDescription(QStringLiteral("  Owner") + sub + QStringLiteral("s pin ")),
              QStringLiteral("OWNER'S PIN"));
+}
+
+// The list's form of a description: ASCII texts take a shorter way than the others, with the same result
+// as undoing the stored form, trimming and upper-casing.
+void TestEntryRecord::shownDescriptionOfEveryText_data() {
+    QTest::addColumn<QString>("decoded");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ASCII") << QStringLiteral("  Northwind login 12 ") << QStringLiteral("NORTHWIND LOGIN 12");
+    QTest::newRow("ASCII blanks of every kind") << QStringLiteral("\t\v\f a b\r\n") << QStringLiteral("A B");
+    QTest::newRow("ASCII signs and a control character")
+        << QStringLiteral("x@[`{~]\x1f") << QStringLiteral("X@[`{~]\x1f");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("blanks only") << QStringLiteral(" \t ") << QString();
+    QTest::newRow("accented") << QStringLiteral(" caf\u00e9 bank") << QStringLiteral("CAF\u00c9 BANK");
+    QTest::newRow("a letter that upper-cases to two")
+        << QStringLiteral("stra\u00dfe") << QStringLiteral("STRASSE");
+    QTest::newRow("a blank outside ASCII") << QStringLiteral("\u00a0oak\u2003") << QStringLiteral("OAK");
+    QTest::newRow("the stored apostrophe") << QStringLiteral("it\u20acs") << QStringLiteral("IT'S");
+}
+
+void TestEntryRecord::shownDescriptionOfEveryText() {
+    QFETCH(QString, decoded);
+    QFETCH(QString, shown);
+    QCOMPARE(entries::shownDescription(decoded), shown);
+    QCOMPARE(entries::shownDescription(decoded), categories::fromStored(decoded).trimmed().toUpper());
 }
 
 void TestEntryRecord::typedTextSurvives_data() {

@@ -119,6 +119,74 @@ private slots:
         QVERIFY(after.eof());
     }
 
+    // The bytes a full read takes, without a Value: the same text as field(), empty for a null.
+    void textAsTheEngineHoldsIt() {
+        Database db(m_engine, path(DataDbFile), ConnectString, Database::Use::OneThread);
+        db.execute(QStringLiteral("Insert into eAttach (eID, AttachName) values ('8', 'Caf\u00e9')"));
+        Recordset rs = db.openRecordset(
+            QStringLiteral("Select eID, AttachName, AttachPath, 42 from eAttach where eID = '8'"));
+        QVERIFY(!rs.eof());
+        QCOMPARE(rs.text(0), QByteArrayView("8"));
+        QCOMPARE(QString::fromUtf8(rs.text(1)), rs.field(1).toString());
+        QVERIFY(rs.text(2).isEmpty());
+        QCOMPARE(rs.text(3).toLongLong(), 42);
+        QVERIFY_THROWS_EXCEPTION(Failure, rs.text(4));
+        rs.moveNext();
+        QVERIFY_THROWS_EXCEPTION(Failure, rs.text(0));
+        rs.close();
+        db.execute(QStringLiteral("Delete * from eAttach where eID = '8'"));
+    }
+
+    // A rule the engine cannot apply, given as a function of the connection: the rows it holds for are
+    // the ones written, and a failure it throws fails the statement as itself, writing nothing.
+    void testFunctionChoosesRowsAndFailsAsItself() {
+        Database db(m_engine, path(DataDbFile));
+        for (const char* name : {"keep", "move-1", "move-2", "bad"})
+            db.execute(QStringLiteral("Insert into eAttach (eID, AttachName) values ('9', '%1')")
+                           .arg(QLatin1String(name)));
+        db.execute(QStringLiteral("Insert into eAttach (eID) values ('9')"));
+        QStringList seen;
+        db.defineTest(QStringLiteral("vk_test_move"), [&](QByteArrayView text) {
+            seen.append(QString::fromUtf8(text));
+            if (text == "bad" && seen.contains(QStringLiteral("fail")))
+                throw Failure(QStringLiteral("Tester"), 1234, QStringLiteral("cannot read bad"));
+            return text.startsWith("move");
+        });
+        db.execute(QStringLiteral("Update eAttach set AttachPath = 'moved' where eID = '9' and "
+                                  "vk_test_move(AttachName)"));
+        QCOMPARE(db.changes(), 2);
+        QCOMPARE(seen.size(), 5);
+        QVERIFY(seen.contains(QString())); // the null name, as empty text
+        Recordset moved = db.openRecordset(
+            QStringLiteral("Select count(*) from eAttach where eID = '9' and AttachPath = 'moved'"));
+        QCOMPARE(moved.field(0).toInteger(), 2);
+        moved.close();
+
+        seen = {QStringLiteral("fail")};
+        db.execute(QStringLiteral("BEGIN"));
+        try {
+            db.execute(QStringLiteral("Update eAttach set AttachPath = 'again' where eID = '9' and "
+                                      "vk_test_move(AttachName)"));
+            QFAIL("the test's failure must fail the statement");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), 1234);
+            QCOMPARE(f.description(), QStringLiteral("cannot read bad"));
+        }
+        db.execute(QStringLiteral("ROLLBACK"));
+        // The failure was taken: the next statement's own failure is the engine's.
+        QVERIFY_THROWS_EXCEPTION(Failure, db.execute(QStringLiteral("Select * from NoTable")));
+        try {
+            db.execute(QStringLiteral("Select * from NoTable"));
+        } catch (const Failure& f) {
+            QVERIFY2(f.description().contains(QStringLiteral("no such table")), qPrintable(f.text()));
+        }
+        Recordset again = db.openRecordset(
+            QStringLiteral("Select count(*) from eAttach where eID = '9' and AttachPath = 'again'"));
+        QCOMPARE(again.field(0).toInteger(), 0);
+        again.close();
+        db.execute(QStringLiteral("Delete * from eAttach where eID = '9'"));
+    }
+
     void textComparesAndSortsWithoutCase() {
         Database db(m_engine, path(DataDbFile));
         db.execute(QStringLiteral("Insert into Cats (catName) values ('apple')"));
