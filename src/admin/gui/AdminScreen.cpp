@@ -6,9 +6,9 @@
 #include "admin/gui/CleanupScreen.h"
 #include "admin/gui/PathBoxes.h"
 #include "admin/gui/RepairRunner.h"
-#include "entries/gui/DesignFonts.h"
 #include "store/Compaction.h"
 #include "store/Schema.h"
+#include "widgets/DesignFonts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -84,7 +84,7 @@ QPushButton* functionButton(QWidget* parent, const QString& name, const QString&
 
 AdminScreen::AdminScreen(AdminScreenSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_setup(std::move(setup)) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(QStringLiteral("Vorakeep Administration"));
     setModal(true);

@@ -1,8 +1,8 @@
 #include "alerts/gui/AlertConditionEditor.h"
 
 #include "alerts/gui/AlertScreenNames.h"
-#include "alerts/gui/HeaderStrip.h"
-#include "entries/gui/DesignFonts.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/HeaderStrip.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,12 +46,12 @@ AlertConditionEditor::AlertConditionEditor(store::StoreContext& ctx, const platf
                                            const QPixmap& logo, QWidget* parent)
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Alert Condition"));
     setModal(true);
 
-    QFrame* strip = headerStrip(this, n::Picture1, logo, screen, 40, 100);
+    QFrame* strip = widgets::headerStrip(this, n::Picture1, logo, screen, 40, 100);
 
     m_user = chooser(this, n::Combo1, QStringLiteral("Select user."),
                      LoadAlertUsers(m_ctx).value_or(QStringList()));

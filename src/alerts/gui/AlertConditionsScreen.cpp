@@ -2,8 +2,9 @@
 
 #include "alerts/gui/AlertConditionEditor.h"
 #include "alerts/gui/AlertScreenNames.h"
-#include "alerts/gui/HeaderStrip.h"
-#include "entries/gui/DesignFonts.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/HeaderStrip.h"
+#include "widgets/Twips.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,12 +41,12 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_modal(modal),
       m_screen(screen), m_bypassConfirm(bypassConfirm), m_logo(logo) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Alert Conditions"));
     setModal(true);
 
-    QFrame* strip = headerStrip(this, n::Picture1, logo, screen, 40, 200);
+    QFrame* strip = widgets::headerStrip(this, n::Picture1, logo, screen, 40, 200);
 
     auto* caption = new QLabel(QStringLiteral("Active Alerts:"), this);
     caption->setObjectName(n::Label1);
@@ -64,7 +65,7 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     int width = 0;
     const int columns[] = {1000, 1500, 2300};
     for (int c = 0; c < 3; ++c) {
-        const int px = entries::twipsToPixels(columns[c], screen.logicalDpiX);
+        const int px = widgets::twipsToPixels(columns[c], screen.logicalDpiX);
         m_grid->setColumnWidth(c, px);
         width += px;
     }

@@ -1,8 +1,8 @@
 #include "categories/gui/CategoryScreens.h"
 
 #include "categories/Categories.h"
-#include "entries/gui/CharacterLimit.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/CharacterLimit.h"
+#include "widgets/Pictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,14 +18,14 @@ QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     if (!picture.isEmpty())
-        b->setIcon(pictures::icon(picture));
+        b->setIcon(widgets::icon(picture));
     b->setToolTip(tooltip);
     b->setAutoDefault(false);
     return b;
 }
 
 SeparatorFreeBox::SeparatorFreeBox(int maxLength, QWidget* parent) : QLineEdit(parent) {
-    new entries::CharacterLimit(this, maxLength, QStringLiteral("|"));
+    new widgets::CharacterLimit(this, maxLength, QStringLiteral("|"));
 }
 
 ClickWatcher::ClickWatcher(QWidget* watched) : QObject(watched) {

@@ -1,9 +1,9 @@
 #include "entries/gui/ClipScreen.h"
 
 #include "entries/ClipScreenNames.h"
-#include "entries/MainLayout.h"
-#include "entries/gui/DesignFonts.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -34,7 +34,7 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_fields(fields),
       m_clipboard(clipboard), m_messageBox(messageBox) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Copy to Clipboard"));
     setModal(true);
@@ -56,8 +56,8 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
     stripRow->addWidget(logoLabel);
     // With large fonts the logo sits 250 twips from the right edge and 370 from the top.
     if (screen.largeFonts())
-        stripRow->setContentsMargins(0, twipsToPixels(370, screen.logicalDpiY),
-                                     twipsToPixels(250, screen.logicalDpiX), 0);
+        stripRow->setContentsMargins(0, widgets::twipsToPixels(370, screen.logicalDpiY),
+                                     widgets::twipsToPixels(250, screen.logicalDpiX), 0);
 
     auto* prompt = new QLabel(QStringLiteral("Select the fields you want to copy:"), this);
     prompt->setObjectName(n::Label1);
@@ -79,7 +79,7 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
     QPushButton* copy =
         button(this, n::Command20, QStringLiteral("&Copy"),
                QStringLiteral("Click to copy the selected entry information to your clipboard."));
-    copy->setIcon(pictures::icon(QStringLiteral("copy")));
+    copy->setIcon(widgets::icon(QStringLiteral("copy")));
     QPushButton* close = button(this, n::Command5, QStringLiteral("C&lose"),
                                 QStringLiteral("Click to close the copy screen."));
     // Enter copies; Esc closes (the dialog's own reject).

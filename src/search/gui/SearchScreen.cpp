@@ -1,7 +1,7 @@
 #include "search/gui/SearchScreen.h"
 
-#include "entries/gui/CharacterLimit.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/CharacterLimit.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,7 +25,7 @@ QPushButton* button(QWidget* parent, QLatin1StringView name, const QString& pict
                     const QString& tooltip) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setIcon(pictures::icon(picture));
+    b->setIcon(widgets::icon(picture));
     b->setToolTip(tooltip);
     b->setAutoDefault(false);
     return b;
@@ -59,7 +59,7 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
     auto* phraseRow = new QHBoxLayout;
     m_phrase = new QLineEdit(this);
     m_phrase->setObjectName(n::Text1);
-    new entries::CharacterLimit(m_phrase, 30);
+    new widgets::CharacterLimit(m_phrase, 30);
     m_phrase->setToolTip(QStringLiteral("Enter your search word / phrase here."));
     phraseRow->addWidget(m_phrase, 1);
     m_go = button(this, n::Command1, QStringLiteral("search"), QStringLiteral("Search"),
@@ -112,7 +112,7 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
         p.translate(turned.width() / 2.0, turned.height() / 2.0);
         p.rotate(m_angle);
         p.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-        p.drawPixmap(0, 0, pictures::icon(QStringLiteral("busy")).pixmap(turned.size()));
+        p.drawPixmap(0, 0, widgets::icon(QStringLiteral("busy")).pixmap(turned.size()));
         p.end();
         m_busyPicture->setPixmap(turned);
     });
@@ -155,7 +155,7 @@ void SearchScreen::setBusy(bool on) {
     m_phrase->setReadOnly(on);
     m_list->setEnabled(!on);
     if (on) {
-        m_busyPicture->setPixmap(pictures::icon(QStringLiteral("busy")).pixmap(m_busyPicture->size()));
+        m_busyPicture->setPixmap(widgets::icon(QStringLiteral("busy")).pixmap(m_busyPicture->size()));
         m_spin->start();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {

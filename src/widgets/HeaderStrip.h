@@ -3,8 +3,8 @@
 // The band at the top of the alert screens: the main window's band colour with its logo at the right.
 // With large fonts the logo moves down and to the right by the given twips.
 
-#include "entries/MainLayout.h"
 #include "platform/Ports.h"
+#include "widgets/Twips.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include <QPixmap>
 #include <algorithm>
 
-namespace vk::alerts {
+namespace vk::widgets {
 
 inline QFrame* headerStrip(QWidget* parent, const QString& pictureName, const QPixmap& logo,
                            const platform::ScreenMetrics& screen, int largeDownTwips, int largeRightTwips) {
@@ -33,12 +33,11 @@ inline QFrame* headerStrip(QWidget* parent, const QString& pictureName, const QP
     row->addWidget(picture);
     constexpr int Margin = 16;
     if (screen.largeFonts())
-        row->setContentsMargins(
-            0, 4 + entries::twipsToPixels(largeDownTwips, screen.logicalDpiY),
-            std::max(0, Margin - entries::twipsToPixels(largeRightTwips, screen.logicalDpiX)), 4);
+        row->setContentsMargins(0, 4 + twipsToPixels(largeDownTwips, screen.logicalDpiY),
+                                std::max(0, Margin - twipsToPixels(largeRightTwips, screen.logicalDpiX)), 4);
     else
         row->setContentsMargins(0, 4, Margin, 4);
     return strip;
 }
 
-} // namespace vk::alerts
+} // namespace vk::widgets
