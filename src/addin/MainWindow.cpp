@@ -26,6 +26,7 @@
 #include "reports/gui/ReportingOptionsScreen.h"
 #include "search/gui/SearchScreen.h"
 #include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
 #include "widgets/Pictures.h"
 #include "widgets/Twips.h"
 
@@ -167,7 +168,7 @@ MainWindow::~MainWindow() {
 void MainWindow::buildTitleBand() {
     m_band = new QFrame(m_contents);
     m_band->setObjectName(n::Shape1);
-    fill(m_band, QColor(0x1f, 0x3a, 0x5f));
+    fill(m_band, widgets::bandColour());
 
     m_logo = picture(m_contents, n::Picture3, QStringLiteral("logo-banner"), QSize(360, 76));
     m_logo->setToolTip(QStringLiteral("Click to view the ABOUT screen."));

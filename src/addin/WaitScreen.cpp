@@ -2,6 +2,7 @@
 
 #include "addin/ScreenNames.h"
 
+#include "widgets/LogoBand.h"
 #include "widgets/Pictures.h"
 #include "widgets/Twips.h"
 
@@ -30,7 +31,7 @@ WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     setLineWidth(1);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    p.setColor(QPalette::Window, widgets::bandColour());
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
 

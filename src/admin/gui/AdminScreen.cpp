@@ -8,6 +8,7 @@
 #include "admin/gui/RepairRunner.h"
 #include "store/Compaction.h"
 #include "store/Schema.h"
+#include "widgets/Buttons.h"
 #include "widgets/DesignFonts.h"
 
 #include <QCheckBox>
@@ -73,11 +74,7 @@ bool AdminOptions::*memberOf(const QString& key) {
 
 QPushButton* functionButton(QWidget* parent, const QString& name, const QString& caption,
                             const QString& tooltip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, caption, tooltip);
 }
 
 } // namespace

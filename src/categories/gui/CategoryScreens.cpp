@@ -1,6 +1,7 @@
 #include "categories/gui/CategoryScreens.h"
 
 #include "categories/Categories.h"
+#include "widgets/Buttons.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/Pictures.h"
 
@@ -15,13 +16,7 @@ namespace vk::categories {
 
 QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString& picture,
                           const QString& text, const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    if (!picture.isEmpty())
-        b->setIcon(widgets::icon(picture));
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, text, tooltip, picture);
 }
 
 SeparatorFreeBox::SeparatorFreeBox(int maxLength, QWidget* parent) : QLineEdit(parent) {

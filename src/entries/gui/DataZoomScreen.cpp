@@ -4,6 +4,7 @@
 #include "entries/EntryClip.h"
 #include "entries/gui/SecretBoxes.h"
 #include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
 #include "widgets/Pictures.h"
 #include "widgets/Twips.h"
 
@@ -47,7 +48,7 @@ DataZoomScreen::DataZoomScreen(const platform::ScreenMetrics& screen, platform::
     m_strip->setObjectName(n::Picture1);
     m_strip->setAutoFillBackground(true);
     QPalette band = m_strip->palette();
-    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    band.setColor(QPalette::Window, widgets::bandColour());
     m_strip->setPalette(band);
     if (!strip.isNull())
         m_strip->setPixmap(strip);

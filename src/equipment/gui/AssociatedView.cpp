@@ -5,6 +5,7 @@
 #include "categories/gui/CategoryPictures.h"
 #include "store/Locations.h"
 #include "store/Retry.h"
+#include "widgets/LogoBand.h"
 #include "widgets/Pictures.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ void AssociatedView::build() {
     title->setMinimumHeight(28);
     title->setAutoFillBackground(true);
     QPalette band = title->palette();
-    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    band.setColor(QPalette::Window, widgets::bandColour());
     title->setPalette(band);
 
     m_category = label(m_details, "Label10");

@@ -1,5 +1,6 @@
 #include "search/gui/SearchScreen.h"
 
+#include "widgets/Buttons.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/Pictures.h"
 
@@ -23,12 +24,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, QLatin1StringView name, const QString& picture, const QString& text,
                     const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setIcon(widgets::icon(picture));
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, text, tooltip, picture);
 }
 
 } // namespace
