@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the program's source depends downward only. Layers, from the ground up:
 #   platform -> automation -> store -> operations (categories, entries, search, attachments, equipment,
-#   alerts, admin, reports) -> screens (a gui/ folder inside a subsystem) -> addin
+#   alerts, admin, reports) -> widgets (the screen pieces that several screens share) -> screens (a gui/
+#   folder inside a subsystem) -> addin
+# The widgets stand on the ports alone: they may include from platform/ (and Qt), never a subsystem's
+# operations, store/ or automation/, so that any screen can use them without taking a subsystem along.
 # A file may include from its own layer and the layers below it: one subsystem's operations may use
 # another's operations, one subsystem's screens another's screens; operations never use a screen. Nothing
 # under src/ includes from console/ (the stand-ins are not part of the product).
@@ -13,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 operations="categories entries search attachments equipment alerts admin reports exchange"
-ladder="platform -> automation -> store -> operations -> screens (gui/) -> addin"
+ladder="platform -> automation -> store -> operations -> widgets -> screens (gui/) -> addin"
 
 # Prints "<rank> <layer name>" for a path relative to the repository root; rank -1 for a folder the
 # table does not know (a new folder under src/ must be given its place here), nothing for other paths.
@@ -33,11 +36,12 @@ layer_of() {
     platform) echo "0 platform" ;;
     automation) echo "1 automation" ;;
     store) echo "2 store" ;;
-    addin) echo "5 addin" ;;
+    widgets) echo "4 widgets" ;;
+    addin) echo "6 addin" ;;
     *)
         if [[ " $operations " == *" $top "* && $rest == */* ]]; then
             if [[ $rest == "$top"/gui/* ]]; then
-                echo "4 $top/gui (screens)"
+                echo "5 $top/gui (screens)"
             else
                 echo "3 $top (operations)"
             fi
@@ -85,6 +89,8 @@ for file in "${files[@]}"; do
             rule="$target lies in a folder the layer table does not know"
         elif [ "$trank" -gt "$rank" ]; then
             rule="$name may not include from $tname, a layer above it ($ladder)"
+        elif [ "$name" = widgets ] && [ "$trank" -ne 0 ] && [ "$tname" != widgets ]; then
+            rule="widgets may include only from platform (and Qt), not from $tname"
         fi
         if [ -n "$rule" ]; then
             printf '%s:%s: #include "%s": %s\n' "$file" "$line" "$inc" "$rule"

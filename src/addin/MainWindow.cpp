@@ -13,7 +13,6 @@
 #include "categories/gui/CategoryChart.h"
 #include "categories/gui/CategoryEditor.h"
 #include "entries/MainWindowNames.h"
-#include "entries/gui/DesignFonts.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
 #include "entries/gui/EntryBrowser.h"
@@ -22,13 +21,16 @@
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
-#include "entries/gui/Pictures.h"
 #include "equipment/gui/EquipmentPicker.h"
 #include "exchange/gui/ImportScreen.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
 #include "reports/gui/ReportingOptionsScreen.h"
 #include "search/gui/SearchScreen.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -70,7 +72,7 @@ QLabel* picture(QWidget* parent, const QString& name, const QString& picture, QS
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setScaledContents(true);
-    l->setPixmap(pictures::picture(picture, size));
+    l->setPixmap(widgets::picture(picture, size));
     return l;
 }
 
@@ -91,7 +93,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_state(state) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowIcon(QIcon(QPixmap::fromImage(LogoScreen::logo())));
     fill(this, QColor(0xe4, 0xe8, 0xed));
@@ -170,7 +172,7 @@ MainWindow::~MainWindow() {
 void MainWindow::buildTitleBand() {
     m_band = new QFrame(m_contents);
     m_band->setObjectName(n::Shape1);
-    fill(m_band, QColor(0x1f, 0x3a, 0x5f));
+    fill(m_band, widgets::bandColour());
 
     m_logo = picture(m_contents, n::Picture3, QStringLiteral("logo-banner"), QSize(360, 76));
     m_logo->setToolTip(QStringLiteral("Click to view the ABOUT screen."));
@@ -188,7 +190,7 @@ void MainWindow::buildTitleBand() {
 
     auto* showAll = new QPushButton(m_contents);
     showAll->setObjectName(n::Command61);
-    showAll->setIcon(pictures::icon(QStringLiteral("show-all")));
+    showAll->setIcon(widgets::icon(QStringLiteral("show-all")));
     showAll->setToolTip(QStringLiteral("Show all categories."));
     m_buttons.append(showAll);
 }
@@ -265,7 +267,7 @@ void MainWindow::buildButtonRow() {
 QPushButton* MainWindow::addButton(const QString& name, const QString& picture, const QString& tooltip) {
     auto* b = new QPushButton(m_contents);
     b->setObjectName(name);
-    b->setIcon(pictures::icon(picture));
+    b->setIcon(widgets::icon(picture));
     b->setIconSize(QSize(24, 24));
     b->setToolTip(tooltip);
     b->setFocusPolicy(Qt::TabFocus);
@@ -313,8 +315,8 @@ void MainWindow::placeAtDesignSize() {
     const platform::ScreenMetrics screen = metricsOf(m_state);
     const QSize client = entries::MainLayoutApplier::designClientSize(screen);
     resize(client);
-    const int outerWidth = entries::twipsToPixels(13785, screen.logicalDpiX);
-    const int outerHeight = entries::twipsToPixels(8940, screen.logicalDpiY);
+    const int outerWidth = widgets::twipsToPixels(13785, screen.logicalDpiX);
+    const int outerHeight = widgets::twipsToPixels(8940, screen.logicalDpiY);
     move(std::max(0, (screen.widthPixels - outerWidth) / 2),
          std::max(0, (screen.heightPixels - outerHeight) / 2));
     applyLayout();
@@ -544,8 +546,8 @@ void MainWindow::wireAttachmentsAndEquipment() {
         m_state.ports.modal.run(screen);
         if (screen.saved())
             button(n::Command13)
-                ->setIcon(pictures::icon(screen.savedAny() ? QStringLiteral("attachments")
-                                                           : QStringLiteral("attachments-none")));
+                ->setIcon(widgets::icon(screen.savedAny() ? QStringLiteral("attachments")
+                                                          : QStringLiteral("attachments-none")));
     });
     m_viewEquipment = [this](const QString& id) {
         equipment::ShowEquipmentDetails(m_state.store, m_state.messageBox, id, equipment::IdSource::Field);

@@ -5,10 +5,10 @@
 #include "addin/LogoScreen.h"
 #include "addin/ScreenNames.h"
 #include "automation/ComponentRegistry.h"
-#include "entries/MainLayout.h"
 #include "platform/Logging.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
+#include "widgets/Twips.h"
 
 #include <QAction>
 #include <QCursor>
@@ -36,7 +36,7 @@ platform::ScreenMetrics metricsOf(const platform::Ports& ports) {
 
 int twipsToPixels(const platform::Ports& ports, double twips, bool vertical) {
     const auto m = metricsOf(ports);
-    return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
+    return widgets::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
 }
 
 bool largeFonts(const platform::Ports& ports) {

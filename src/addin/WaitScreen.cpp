@@ -2,8 +2,9 @@
 
 #include "addin/ScreenNames.h"
 
-#include "entries/MainLayout.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QLabel>
 
@@ -30,13 +31,13 @@ WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     setLineWidth(1);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    p.setColor(QPalette::Window, widgets::bandColour());
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
 
     const bool large = screen.largeFonts();
     auto px = [&](int twips, bool vertical) {
-        return entries::twipsToPixels(twips, vertical ? screen.logicalDpiY : screen.logicalDpiX);
+        return widgets::twipsToPixels(twips, vertical ? screen.logicalDpiY : screen.logicalDpiX);
     };
     const int height = large ? LargeFontsHeightTwips : HeightTwips;
     setFixedSize(px(WidthTwips, false), px(height, true));
@@ -44,7 +45,7 @@ WaitScreen::WaitScreen(const platform::ScreenMetrics& screen, QWidget* parent)
     auto* picture = new QLabel(this);
     picture->setObjectName(names::frmWait::Picture1);
     picture->setScaledContents(true);
-    picture->setPixmap(pictures::picture(QStringLiteral("wait"), QSize(64, 64)));
+    picture->setPixmap(widgets::picture(QStringLiteral("wait"), QSize(64, 64)));
     const int side = px(height, true) - 8;
     picture->setGeometry(4, 4, side, side);
 

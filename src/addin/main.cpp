@@ -2,6 +2,7 @@
 // with --automation.
 
 #include "addin/AddinProcess.h"
+#include "addin/MainWindow.h"
 #include "exchange/ExchangeCommand.h"
 #include "platform/QtPorts.h"
 #include "platform/SecretClipboard.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         real.drives,     real.clock, real.instanceLock, clearingEnd, real.busy,     real.tray};
     vk::addin::AddinProcess process(ports,
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
+    qtPorts.setMainWindow([&process]() -> QWidget* { return process.mainWindow(); });
     wipingEnd.setEngine(&process.state().store.engine);
     clearingEnd.setClipboard(&process.state().clipboard);
     process.enableMainWindow();

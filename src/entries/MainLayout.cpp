@@ -254,8 +254,4 @@ LayoutResult LayoutMainWindow(const LayoutInput& in) {
     return result;
 }
 
-int twipsToPixels(double twips, double pixelsPerInch) {
-    return rounded(twips / 1440.0 * pixelsPerInch);
-}
-
 } // namespace vk::entries

@@ -3,7 +3,7 @@
 // The main window's layout rules: from the window's sizes and the current places of its controls to
 // the places and sizes of every control the rules move, all in twips. Pure: the screen reads its
 // controls into a LayoutInput, runs LayoutMainWindow and copies the result back (converting with
-// twipsToPixels). The screen hides the work area (Picture1) while it applies the result.
+// widgets::twipsToPixels). The screen hides the work area (Picture1) while it applies the result.
 
 #include "entries/MainWindowNames.h"
 
@@ -59,9 +59,5 @@ struct LayoutResult {
 // A size that comes out negative (a window made very small or minimised) is not applied: that control
 // keeps its size and the other rules go on, as every step of the layout ignores its own failure.
 LayoutResult LayoutMainWindow(const LayoutInput& input);
-
-// A length in twips to pixels at the given logical pixels per inch, rounded to the nearest whole number
-// (halves to the even neighbour).
-int twipsToPixels(double twips, double pixelsPerInch);
 
 } // namespace vk::entries

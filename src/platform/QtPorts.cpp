@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -47,47 +49,66 @@ QMessageBox::StandardButton toStandard(Answer a) {
 
 } // namespace
 
+QWidget* QtMessageBox::ownerOf(QWidget* active, QWidget* main) {
+    // A hidden window (the wait window steps aside before a box) is no place to stand over.
+    if (active && active->isVisible())
+        return active->window();
+    if (main && main->isVisible())
+        return main->window();
+    return nullptr;
+}
+
+QWidget* QtMessageBox::owner() const {
+    return ownerOf(QApplication::activeWindow(), m_mainWindow ? m_mainWindow() : nullptr);
+}
+
 Answer QtMessageBox::show(const QString& text, const QString& title, Icon icon, Buttons buttons,
                           Answer defaultAnswer) {
-    QMessageBox box;
-    box.setWindowTitle(title);
+    // The owner may close while the box is up and take its children along: the box is watched, not owned.
+    const QPointer<QMessageBox> box = new QMessageBox(owner());
+    const auto release = qScopeGuard([&box] { delete box.data(); });
+    box->setWindowTitle(title);
     // Messages name stored values (an entry's description, an account): text, never markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(displayText(text));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(displayText(text));
     switch (icon) {
     case Icon::None:
-        box.setIcon(QMessageBox::NoIcon);
+        box->setIcon(QMessageBox::NoIcon);
         break;
     case Icon::Information:
-        box.setIcon(QMessageBox::Information);
+        box->setIcon(QMessageBox::Information);
         break;
     case Icon::Warning:
     case Icon::Exclamation:
-        box.setIcon(QMessageBox::Warning);
+        box->setIcon(QMessageBox::Warning);
         break;
     case Icon::Error:
-        box.setIcon(QMessageBox::Critical);
+        box->setIcon(QMessageBox::Critical);
         break;
     case Icon::Question:
-        box.setIcon(QMessageBox::Question);
+        box->setIcon(QMessageBox::Question);
         break;
     }
     switch (buttons) {
     case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
         break;
     case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    box.setDefaultButton(toStandard(defaultAnswer));
-    switch (box.exec()) {
+    box->setDefaultButton(toStandard(defaultAnswer));
+    const int pressed = box->exec();
+    // Gone with its owner before anyone answered: the box's default, as for a box nobody is asked.
+    if (!box)
+        return defaultAnswer;
+    switch (pressed) {
     case QMessageBox::Cancel:
         return Answer::Cancel;
     case QMessageBox::Yes:

@@ -3,14 +3,28 @@
 #include "platform/Ports.h"
 
 #include <QLockFile>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace vk::platform {
 
+// Each box stands over a window of the program, so that it is centred on it, stays above it and no window
+// manager puts it behind: the active window, else the main window while it is shown, else none.
 class QtMessageBox final : public MessageBox {
 public:
     Answer show(const QString& text, const QString& title, Icon icon, Buttons buttons,
                 Answer defaultAnswer) override;
+    // How the box finds the main window (null while there is none).
+    void setMainWindow(std::function<QWidget*()> mainWindow) { m_mainWindow = std::move(mainWindow); }
+    // The window a box shown now stands over.
+    QWidget* owner() const;
+    // The rule: active when it is shown, else main when it is shown, else none.
+    static QWidget* ownerOf(QWidget* active, QWidget* main);
+
+private:
+    std::function<QWidget*()> m_mainWindow;
 };
 
 class QtModalRunner final : public ModalRunner {
@@ -117,6 +131,10 @@ class QtPorts {
 public:
     QtPorts();
     Ports ports();
+    // Message boxes stand over the main window when no window of the program is active.
+    void setMainWindow(std::function<QWidget*()> mainWindow) {
+        m_messageBox.setMainWindow(std::move(mainWindow));
+    }
 
 private:
     QtMessageBox m_messageBox;

@@ -1,4 +1,5 @@
 #include "entries/MainLayout.h"
+#include "widgets/Twips.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -192,7 +193,7 @@ void TestMainLayout::twipsToPixels() {
     QFETCH(double, twips);
     QFETCH(double, dpi);
     QFETCH(int, pixels);
-    QCOMPARE(vk::entries::twipsToPixels(twips, dpi), pixels);
+    QCOMPARE(vk::widgets::twipsToPixels(twips, dpi), pixels);
 }
 
 void TestMainLayout::parents_data() {

@@ -6,7 +6,7 @@
 #include "attachments/gui/AttachmentNameScreen.h"
 #include "attachments/gui/AttachmentsScreen.h"
 #include "entries/MainWindowNames.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -282,9 +282,9 @@ private slots:
         AttachmentsScreen screen(site.st().store, site.st().ports, 1);
         const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage(); };
         const QImage save = drawn(test::child<QPushButton>(screen, QStringLiteral("Command26"))->icon());
-        QVERIFY(!pictures::picture(QStringLiteral("save"), QSize(24, 24)).isNull());
-        QCOMPARE(save, drawn(pictures::icon(QStringLiteral("save"))));
-        QVERIFY(save != drawn(pictures::icon(QStringLiteral("add"))));
+        QVERIFY(!widgets::picture(QStringLiteral("save"), QSize(24, 24)).isNull());
+        QCOMPARE(save, drawn(widgets::icon(QStringLiteral("save"))));
+        QVERIFY(save != drawn(widgets::icon(QStringLiteral("add"))));
     }
 
     void buttonsFollowTheRoleAndOptions_data() {

@@ -6,10 +6,10 @@
 #include "categories/gui/CategoryTransfer.h"
 #include "categories/gui/NewCategory.h"
 #include "entries/MainWindowNames.h"
-#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/EntryBrowser.h"
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
+#include "widgets/CharacterLimit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -266,7 +266,7 @@ private slots:
                                  QApplication::clipboard()->setText(pasted);
                                  QTest::keyClick(add.nameBox(), Qt::Key_V, Qt::ControlModifier);
                                  inBox = add.nameBox()->text();
-                                 if (auto* limit = add.nameBox()->findChild<entries::CharacterLimit*>())
+                                 if (auto* limit = add.nameBox()->findChild<widgets::CharacterLimit*>())
                                      notice = limit->notice();
                                  click(add, ca::Command21);
                              }});

@@ -1,5 +1,5 @@
-#include "entries/gui/CharacterLimit.h"
 #include "entries/gui/EntryEditor.h"
+#include "widgets/CharacterLimit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +9,7 @@
 #include <QtTest>
 
 using namespace vk;
-using entries::CharacterLimit;
+using widgets::CharacterLimit;
 
 namespace {
 
@@ -54,7 +54,7 @@ private slots:
     void counting() {
         QFETCH(QString, text);
         QFETCH(int, count);
-        QCOMPARE(entries::characterCount(text), count);
+        QCOMPARE(widgets::characterCount(text), count);
     }
 
     // Every way text enters a box of 10 characters that already holds "abc" with the caret after "b".
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(box.text(), QString(QStringLiteral("a") + repeated(Grin, 49)));
         box.setCursorPosition(1);
         QTest::keyClick(&box, Qt::Key_Delete);
-        QCOMPARE(entries::characterCount(box.text()), 49);
+        QCOMPARE(widgets::characterCount(box.text()), 49);
         box.paste();
         QCOMPARE(box.text(), QString(QStringLiteral("ax") + repeated(Grin, 48)));
     }
@@ -186,7 +186,7 @@ private slots:
         box.setShownText(repeated(Grin, 60));
         box.setCursorPosition(box.text().size());
         QTest::keyClicks(&box, QStringLiteral("c"));
-        QCOMPARE(entries::characterCount(box.text()), 60);
+        QCOMPARE(widgets::characterCount(box.text()), 60);
         QTest::keyClick(&box, Qt::Key_Backspace);
         QCOMPARE(box.text(), repeated(Grin, 59));
     }

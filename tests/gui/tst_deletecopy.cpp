@@ -2,13 +2,13 @@
 #include "addin/MainWindow.h"
 #include "addin/StartupSequence.h"
 #include "entries/ClipScreenNames.h"
-#include "entries/MainLayout.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/ClipScreen.h"
 #include "entries/gui/DataZoomScreen.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/SecretBoxes.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -574,7 +574,7 @@ private slots:
         auto* close = test::child<QPushButton>(screen, zoom::cmdCancel);
         auto* copy = test::child<QPushButton>(screen, zoom::Command1);
         auto* text = test::child<QPlainTextEdit>(screen, zoom::Text1);
-        const auto px = [](int twips) { return entries::twipsToPixels(twips, 96.0); };
+        const auto px = [](int twips) { return widgets::twipsToPixels(twips, 96.0); };
         QCOMPARE(close->pos(), QPoint(px(w - 790), px(h - 1100)));
         QCOMPARE(copy->pos(), QPoint(px(w - 790 - 660), px(h - 1100)));
         QCOMPARE(text->size(), QSize(px(w - 340), px(h - 1360)));

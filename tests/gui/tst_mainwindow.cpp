@@ -13,7 +13,8 @@
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +56,7 @@ struct Main : test::MainOnSite {
     }
     int px(int twips, bool vertical = false) {
         const auto m = site.ports.screen.m;
-        return entries::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
+        return widgets::twipsToPixels(twips, vertical ? m.logicalDpiY : m.logicalDpiX);
     }
 };
 
@@ -327,8 +328,7 @@ private slots:
             QCOMPARE(d.value(i), values[i]);
             QCOMPARE(i < 4 ? d.field(i)->toolTip() : d.notes()->toolTip(), captions[i]);
         }
-        QCOMPARE(d.categoryPicture()->pixmap().toImage(),
-                 pictures::picture(picture, QSize(96, 48)).toImage());
+        QCOMPARE(d.categoryPicture()->pixmap().toImage(), widgets::picture(picture, QSize(96, 48)).toImage());
         QCOMPARE(d.equipmentButton()->isVisible(), equipment);
         QCOMPARE(d.field(0)->width(), d.field(1)->width() - (equipment ? m.px(500) : 0));
         QCOMPARE(m.control(n::Picture17)->isVisible(), isPrivate);
@@ -388,9 +388,9 @@ private slots:
         });
         QAbstractButton* button = m.w().button(n::Command13);
         m.select(QStringLiteral("BANK LOGIN"));
-        QCOMPARE(iconImage(button->icon()), iconImage(pictures::icon("attachments")));
+        QCOMPARE(iconImage(button->icon()), iconImage(widgets::icon("attachments")));
         m.select(QStringLiteral("OWNER'S PIN"));
-        QCOMPARE(iconImage(button->icon()), iconImage(pictures::icon("attachments-none")));
+        QCOMPARE(iconImage(button->icon()), iconImage(widgets::icon("attachments-none")));
     }
 
     void failingDetailsKeepThePanelHiddenAndTheBusyPicture() {
@@ -485,7 +485,7 @@ private slots:
         // borders and caption bar stand in, and every control lands where it was designed.
         test::GuiSite site;
         MainWindow w(site.st());
-        auto px = [](int twips) { return entries::twipsToPixels(twips, 96); };
+        auto px = [](int twips) { return widgets::twipsToPixels(twips, 96); };
         const QSize client = entries::MainLayoutApplier::designClientSize(site.ports.screen.m);
         QCOMPARE(w.size(), client);
         QCOMPARE(client, QSize(911, 565));
@@ -554,7 +554,7 @@ private slots:
         site.ports.screen.m.widthPixels = 1280;
         site.ports.screen.m.heightPixels = 1024;
         MainWindow w(site.st());
-        auto px = [](int twips) { return entries::twipsToPixels(twips, 120); };
+        auto px = [](int twips) { return widgets::twipsToPixels(twips, 120); };
         QCOMPARE(w.size(), QSize(px(13665), px(8475)));
         const int outerWidth = w.width() * 12 + entries::MainLayoutApplier::DesignFrameWidthTwips;
         QCOMPARE(test::child<QWidget>(w, n::Picture3)->pos(), QPoint(px(outerWidth - 2500), px(200)));

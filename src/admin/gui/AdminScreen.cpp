@@ -6,9 +6,10 @@
 #include "admin/gui/CleanupScreen.h"
 #include "admin/gui/PathBoxes.h"
 #include "admin/gui/RepairRunner.h"
-#include "entries/gui/DesignFonts.h"
 #include "store/Compaction.h"
 #include "store/Schema.h"
+#include "widgets/Buttons.h"
+#include "widgets/DesignFonts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -73,18 +74,14 @@ bool AdminOptions::*memberOf(const QString& key) {
 
 QPushButton* functionButton(QWidget* parent, const QString& name, const QString& caption,
                             const QString& tooltip) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, caption, tooltip);
 }
 
 } // namespace
 
 AdminScreen::AdminScreen(AdminScreenSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_setup(std::move(setup)) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(QStringLiteral("Vorakeep Administration"));
     setModal(true);

@@ -1,7 +1,7 @@
 #include "admin/gui/BackupScreen.h"
 
 #include "entries/gui/DataZoomScreen.h"
-#include "entries/gui/DesignFonts.h"
+#include "widgets/DesignFonts.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -15,7 +15,7 @@ namespace vk::admin {
 
 BackupScreen::BackupScreen(BackupScreenSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_setup(std::move(setup)) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup / Restore Menu"));
     setModal(true);

@@ -1,6 +1,6 @@
 #include "admin/gui/CleanupScreen.h"
 
-#include "entries/gui/DesignFonts.h"
+#include "widgets/DesignFonts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@ CleanupScreen::CleanupScreen(store::StoreContext& store, platform::MessageBox& m
                              std::function<void()> changed, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_store(store),
       m_messageBox(messageBox), m_changed(std::move(changed)) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(QStringLiteral("frmCleanup"));
     setWindowTitle(QStringLiteral("System Cleanup"));
     setModal(true);

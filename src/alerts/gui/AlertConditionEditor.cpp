@@ -1,8 +1,9 @@
 #include "alerts/gui/AlertConditionEditor.h"
 
 #include "alerts/gui/AlertScreenNames.h"
-#include "alerts/gui/HeaderStrip.h"
-#include "entries/gui/DesignFonts.h"
+#include "widgets/Buttons.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,12 +47,17 @@ AlertConditionEditor::AlertConditionEditor(store::StoreContext& ctx, const platf
                                            const QPixmap& logo, QWidget* parent)
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Alert Condition"));
     setModal(true);
 
-    QFrame* strip = headerStrip(this, n::Picture1, logo, screen, 40, 100);
+    // With large fonts the logo moves 40 twips down and 100 to the right.
+    QFrame* strip =
+        widgets::logoBand(this, logo,
+                          {.logoName = n::Picture1,
+                           .minimumHeight = 24,
+                           .margins = widgets::movedWithLargeFonts(QMargins(0, 4, 16, 4), screen, 40, 100)});
 
     m_user = chooser(this, n::Combo1, QStringLiteral("Select user."),
                      LoadAlertUsers(m_ctx).value_or(QStringList()));
@@ -66,15 +72,12 @@ AlertConditionEditor::AlertConditionEditor(store::StoreContext& ctx, const platf
     form->addWidget(new QLabel(QStringLiteral("Set Priority to:"), this), 4, 0);
     form->addWidget(m_priority, 5, 0);
 
-    auto* saveButton = new QPushButton(QStringLiteral("&Save"), this);
-    saveButton->setObjectName(n::Command16);
-    saveButton->setToolTip(QStringLiteral("Save alert."));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setObjectName(n::Command15);
-    cancel->setToolTip(QStringLiteral("Cancel."));
+    QPushButton* saveButton = widgets::button(this, n::Command16, QStringLiteral("&Save"),
+                                              QStringLiteral("Save alert."), {}, widgets::AutoDefault::On);
+    QPushButton* cancel =
+        widgets::button(this, n::Command15, QStringLiteral("&Cancel"), QStringLiteral("Cancel."));
     // Esc is the dialog's own reject; Enter saves.
     saveButton->setDefault(true);
-    cancel->setAutoDefault(false);
     connect(saveButton, &QPushButton::clicked, this, &AlertConditionEditor::save);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -83,18 +86,10 @@ AlertConditionEditor::AlertConditionEditor(store::StoreContext& ctx, const platf
     buttons->addStretch();
     buttons->addWidget(cancel);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 12);
+    QVBoxLayout* body = widgets::bandOverBody(this, strip);
     body->addLayout(form);
     body->addSpacing(8);
     body->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(strip);
-    outer->addLayout(body);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void AlertConditionEditor::editCondition(const AlertCondition& previous) {

@@ -2,8 +2,10 @@
 
 #include "alerts/gui/AlertConditionEditor.h"
 #include "alerts/gui/AlertScreenNames.h"
-#include "alerts/gui/HeaderStrip.h"
-#include "entries/gui/DesignFonts.h"
+#include "widgets/Buttons.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Twips.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,14 +21,6 @@ namespace n = names::frmAlerts;
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString cellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
@@ -40,12 +34,17 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_modal(modal),
       m_screen(screen), m_bypassConfirm(bypassConfirm), m_logo(logo) {
-    entries::useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Alert Conditions"));
     setModal(true);
 
-    QFrame* strip = headerStrip(this, n::Picture1, logo, screen, 40, 200);
+    // With large fonts the logo moves 40 twips down and 200 to the right.
+    QFrame* strip =
+        widgets::logoBand(this, logo,
+                          {.logoName = n::Picture1,
+                           .minimumHeight = 24,
+                           .margins = widgets::movedWithLargeFonts(QMargins(0, 4, 16, 4), screen, 40, 200)});
 
     auto* caption = new QLabel(QStringLiteral("Active Alerts:"), this);
     caption->setObjectName(n::Label1);
@@ -64,7 +63,7 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     int width = 0;
     const int columns[] = {1000, 1500, 2300};
     for (int c = 0; c < 3; ++c) {
-        const int px = entries::twipsToPixels(columns[c], screen.logicalDpiX);
+        const int px = widgets::twipsToPixels(columns[c], screen.logicalDpiX);
         m_grid->setColumnWidth(c, px);
         width += px;
     }
@@ -73,14 +72,14 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editCondition(); });
 
-    QPushButton* add =
-        button(this, n::Command14, QStringLiteral("&Add"), QStringLiteral("Click here to ADD a new alert."));
-    QPushButton* edit = button(this, n::Command12, QStringLiteral("&Edit"),
-                               QStringLiteral("Click here to EDIT the selected alert."));
-    QPushButton* remove = button(this, n::Command13, QStringLiteral("&Delete"),
-                                 QStringLiteral("Click here to DELETE the selected alert."));
-    QPushButton* close = button(this, n::Command15, QStringLiteral("&Close"),
-                                QStringLiteral("Click to close the alert conditions screen."));
+    QPushButton* add = widgets::button(this, n::Command14, QStringLiteral("&Add"),
+                                       QStringLiteral("Click here to ADD a new alert."));
+    QPushButton* edit = widgets::button(this, n::Command12, QStringLiteral("&Edit"),
+                                        QStringLiteral("Click here to EDIT the selected alert."));
+    QPushButton* remove = widgets::button(this, n::Command13, QStringLiteral("&Delete"),
+                                          QStringLiteral("Click here to DELETE the selected alert."));
+    QPushButton* close = widgets::button(this, n::Command15, QStringLiteral("&Close"),
+                                         QStringLiteral("Click to close the alert conditions screen."));
     connect(add, &QPushButton::clicked, this, &AlertConditionsScreen::addCondition);
     connect(edit, &QPushButton::clicked, this, &AlertConditionsScreen::editCondition);
     connect(remove, &QPushButton::clicked, this, &AlertConditionsScreen::deleteCondition);
@@ -94,18 +93,10 @@ AlertConditionsScreen::AlertConditionsScreen(store::StoreContext& ctx, platform:
     buttons->addStretch();
     buttons->addWidget(close);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 12);
+    QVBoxLayout* body = widgets::bandOverBody(this, strip);
     body->addWidget(caption);
     body->addWidget(m_grid);
     body->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(strip);
-    outer->addLayout(body);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     reload();
 }

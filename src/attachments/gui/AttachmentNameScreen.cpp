@@ -1,7 +1,7 @@
 #include "attachments/gui/AttachmentNameScreen.h"
 
 #include "attachments/AttachmentStore.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,12 +31,12 @@ AttachmentNameScreen::AttachmentNameScreen(platform::MessageBox& messageBox, QSt
 
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("Command26"));
-    m_save->setIcon(pictures::icon(QStringLiteral("add")));
+    m_save->setIcon(widgets::icon(QStringLiteral("add")));
     m_save->setToolTip(QStringLiteral("Click to SAVE attachment."));
     m_save->setAutoDefault(false);
     m_cancel = new QPushButton(this);
     m_cancel->setObjectName(QStringLiteral("Command2"));
-    m_cancel->setIcon(pictures::icon(QStringLiteral("exit")));
+    m_cancel->setIcon(widgets::icon(QStringLiteral("exit")));
     m_cancel->setToolTip(QStringLiteral("Click here to CANCEL attachment."));
     m_cancel->setAutoDefault(false);
 

@@ -1,7 +1,7 @@
 #include "attachments/gui/AttachmentsScreen.h"
 
 #include "attachments/gui/AttachmentNameScreen.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -23,7 +23,7 @@ constexpr int LogoHeight = 44;
 QPushButton* button(QWidget* parent, const char* name, const QString& picture, const QString& tooltip) {
     auto* b = new QPushButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(pictures::icon(picture));
+    b->setIcon(widgets::icon(picture));
     b->setIconSize(QSize(24, 24));
     b->setMinimumSize(48, 36);
     b->setToolTip(tooltip);

@@ -1,8 +1,9 @@
 #include "categories/gui/CategoryScreens.h"
 
 #include "categories/Categories.h"
-#include "entries/gui/CharacterLimit.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Buttons.h"
+#include "widgets/CharacterLimit.h"
+#include "widgets/Pictures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,17 +16,11 @@ namespace vk::categories {
 
 QPushButton* screenButton(QWidget* parent, QLatin1StringView name, const QString& picture,
                           const QString& text, const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    if (!picture.isEmpty())
-        b->setIcon(pictures::icon(picture));
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, text, tooltip, picture);
 }
 
 SeparatorFreeBox::SeparatorFreeBox(int maxLength, QWidget* parent) : QLineEdit(parent) {
-    new entries::CharacterLimit(this, maxLength, QStringLiteral("|"));
+    new widgets::CharacterLimit(this, maxLength, QStringLiteral("|"));
 }
 
 ClickWatcher::ClickWatcher(QWidget* watched) : QObject(watched) {

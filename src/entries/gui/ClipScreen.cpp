@@ -1,9 +1,11 @@
 #include "entries/gui/ClipScreen.h"
 
 #include "entries/ClipScreenNames.h"
-#include "entries/MainLayout.h"
-#include "entries/gui/DesignFonts.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Buttons.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -17,47 +19,26 @@ namespace vk::entries {
 
 namespace n = names::frmMainClip;
 
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    return b;
-}
-
-} // namespace
-
 ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform::ScreenMetrics& screen,
                        platform::SecretClipboard& clipboard, platform::MessageBox& messageBox,
                        QWidget* parent)
     // A fixed dialog without a window menu.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_fields(fields),
       m_clipboard(clipboard), m_messageBox(messageBox) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Copy to Clipboard"));
     setModal(true);
 
-    // The top strip carries the main window's band colour and its logo at the right.
-    auto* strip = new QFrame(this);
-    strip->setObjectName(n::Picture1);
-    strip->setAutoFillBackground(true);
-    QPalette band = strip->palette();
-    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
-    strip->setPalette(band);
-    auto* logoLabel = new QLabel(strip);
-    logoLabel->setObjectName(n::Picture2);
-    logoLabel->setPixmap(
-        logo.scaledToHeight(std::min(48, std::max(1, logo.height())), Qt::SmoothTransformation));
-    logoLabel->adjustSize();
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->addStretch();
-    stripRow->addWidget(logoLabel);
-    // With large fonts the logo sits 250 twips from the right edge and 370 from the top.
+    // The top strip carries the main window's band colour and its logo at the right. With large fonts
+    // the logo sits 250 twips from the right edge and 370 from the top.
+    std::optional<QMargins> logoPlace;
     if (screen.largeFonts())
-        stripRow->setContentsMargins(0, twipsToPixels(370, screen.logicalDpiY),
-                                     twipsToPixels(250, screen.logicalDpiX), 0);
+        logoPlace = QMargins(0, widgets::twipsToPixels(370, screen.logicalDpiY),
+                             widgets::twipsToPixels(250, screen.logicalDpiX), 0);
+    QFrame* strip = widgets::logoBand(
+        this, logo,
+        {.logoName = n::Picture2, .bandName = n::Picture1, .logoHeight = 48, .margins = logoPlace});
 
     auto* prompt = new QLabel(QStringLiteral("Select the fields you want to copy:"), this);
     prompt->setObjectName(n::Label1);
@@ -72,20 +53,18 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
         grid->addWidget(box, i % 4, i / 4);
     }
 
-    QPushButton* all = button(this, n::Command4, QStringLiteral("Select &All"),
-                              QStringLiteral("Click to select all fields."));
-    QPushButton* none = button(this, n::Command3, QStringLiteral("&Deselect All"),
-                               QStringLiteral("Click to deselect all fields."));
+    QPushButton* all = widgets::button(this, n::Command4, QStringLiteral("Select &All"),
+                                       QStringLiteral("Click to select all fields."));
+    QPushButton* none = widgets::button(this, n::Command3, QStringLiteral("&Deselect All"),
+                                        QStringLiteral("Click to deselect all fields."));
     QPushButton* copy =
-        button(this, n::Command20, QStringLiteral("&Copy"),
-               QStringLiteral("Click to copy the selected entry information to your clipboard."));
-    copy->setIcon(pictures::icon(QStringLiteral("copy")));
-    QPushButton* close = button(this, n::Command5, QStringLiteral("C&lose"),
-                                QStringLiteral("Click to close the copy screen."));
+        widgets::button(this, n::Command20, QStringLiteral("&Copy"),
+                        QStringLiteral("Click to copy the selected entry information to your clipboard."),
+                        QStringLiteral("copy"), widgets::AutoDefault::On);
+    QPushButton* close = widgets::button(this, n::Command5, QStringLiteral("C&lose"),
+                                         QStringLiteral("Click to close the copy screen."));
     // Enter copies; Esc closes (the dialog's own reject).
     copy->setDefault(true);
-    for (QPushButton* b : {all, none, close})
-        b->setAutoDefault(false);
 
     connect(all, &QPushButton::clicked, this, [this] { checkAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { checkAll(false); });
@@ -99,18 +78,10 @@ ClipScreen::ClipScreen(const Fields& fields, const QPixmap& logo, const platform
     buttons->addWidget(copy);
     buttons->addWidget(close);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 12);
+    QVBoxLayout* body = widgets::bandOverBody(this, strip);
     body->addWidget(prompt);
     body->addLayout(grid);
     body->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(strip);
-    outer->addLayout(body);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ClipScreen::checkAll(bool checked) {

@@ -2,10 +2,11 @@
 
 #include "entries/ClipScreenNames.h"
 #include "entries/EntryClip.h"
-#include "entries/MainLayout.h"
-#include "entries/gui/DesignFonts.h"
-#include "entries/gui/Pictures.h"
 #include "entries/gui/SecretBoxes.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -38,7 +39,7 @@ DataZoomScreen::DataZoomScreen(const platform::ScreenMetrics& screen, platform::
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_screen(screen), m_clipboard(clipboard), m_messageBox(messageBox) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Data Zoom"));
     setModal(true);
@@ -47,7 +48,7 @@ DataZoomScreen::DataZoomScreen(const platform::ScreenMetrics& screen, platform::
     m_strip->setObjectName(n::Picture1);
     m_strip->setAutoFillBackground(true);
     QPalette band = m_strip->palette();
-    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    band.setColor(QPalette::Window, widgets::bandColour());
     m_strip->setPalette(band);
     if (!strip.isNull())
         m_strip->setPixmap(strip);
@@ -72,12 +73,12 @@ DataZoomScreen::DataZoomScreen(const platform::ScreenMetrics& screen, platform::
 
     m_copy = new QPushButton(this);
     m_copy->setObjectName(n::Command1);
-    m_copy->setIcon(pictures::icon(QStringLiteral("copy")));
+    m_copy->setIcon(widgets::icon(QStringLiteral("copy")));
     m_copy->setToolTip(QStringLiteral("Click to copy information to your clipboard."));
     m_copy->setAutoDefault(false);
     m_close = new QPushButton(this);
     m_close->setObjectName(n::cmdCancel);
-    m_close->setIcon(pictures::icon(QStringLiteral("exit")));
+    m_close->setIcon(widgets::icon(QStringLiteral("exit")));
     m_close->setToolTip(QStringLiteral("Close the zoom window."));
     m_close->setAutoDefault(false);
     for (QPushButton* b : {m_copy, m_close})
@@ -145,11 +146,11 @@ void DataZoomScreen::applyLayout() {
 }
 
 int DataZoomScreen::px(int twips) const {
-    return twipsToPixels(twips, m_screen.logicalDpiX);
+    return widgets::twipsToPixels(twips, m_screen.logicalDpiX);
 }
 
 int DataZoomScreen::py(int twips) const {
-    return twipsToPixels(twips, m_screen.logicalDpiY);
+    return widgets::twipsToPixels(twips, m_screen.logicalDpiY);
 }
 
 } // namespace vk::entries

@@ -1,10 +1,12 @@
 #include "entries/gui/DetailsPanel.h"
 
-#include "entries/MainLayout.h"
-#include "entries/gui/DesignFonts.h"
-#include "entries/gui/Pictures.h"
+#include "categories/gui/CategoryPictures.h"
+#include "entries/MainWindowNames.h"
 #include "entries/gui/SecretBoxes.h"
 #include "platform/SecretClipboard.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +53,7 @@ QString plainToolTip(const QString& text) {
 }
 
 DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Picture5);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -80,8 +82,8 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_picture = new QLabel(this);
     m_picture->setObjectName(n::Picture6);
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(pictures::picture(
-        pictures::categoryPictureName(categories::CategoryPicture::Generic), QSize(96, 48)));
+    m_picture->setPixmap(widgets::picture(
+        categories::categoryPictureName(categories::CategoryPicture::Generic), QSize(96, 48)));
 
     for (int i = 0; i < 5; ++i) {
         auto* caption = new QLabel(this);
@@ -94,7 +96,7 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
         copy->setObjectName(n::CopyPictures[static_cast<std::size_t>(i)]);
         copy->setToolTip(QStringLiteral("Copy this field to your clipboard."));
         copy->setScaledContents(true);
-        copy->setPixmap(pictures::picture(QStringLiteral("copy-field"), QSize(32, 32)));
+        copy->setPixmap(widgets::picture(QStringLiteral("copy-field"), QSize(32, 32)));
         copy->setCursor(Qt::PointingHandCursor);
         copy->installEventFilter(this);
         m_copy[static_cast<std::size_t>(i)] = copy;
@@ -117,7 +119,7 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_equipment = new QPushButton(this);
     m_equipment->setObjectName(n::Command49);
     m_equipment->setToolTip(QStringLiteral("Click to view equipment details."));
-    m_equipment->setIcon(pictures::icon(QStringLiteral("equipment-details")));
+    m_equipment->setIcon(widgets::icon(QStringLiteral("equipment-details")));
     m_equipment->hide();
 
     // The white header sits over the black one.
@@ -140,7 +142,7 @@ void DetailsPanel::showView(const DetailsView& view) {
         else
             m_notes->setToolTip(plainToolTip(caption));
     }
-    m_picture->setPixmap(pictures::picture(pictures::categoryPictureName(view.picture), QSize(96, 48)));
+    m_picture->setPixmap(widgets::picture(categories::categoryPictureName(view.picture), QSize(96, 48)));
 }
 
 void DetailsPanel::setClipboard(platform::SecretClipboard& clipboard) {
@@ -154,7 +156,7 @@ void DetailsPanel::setClipboard(platform::SecretClipboard& clipboard) {
 
 void DetailsPanel::setEquipmentButton(bool shown) {
     const int fieldTwo = m_fields[1]->width();
-    const int narrower = shown ? twipsToPixels(EquipmentNarrowingTwips, m_ppiX) : 0;
+    const int narrower = shown ? widgets::twipsToPixels(EquipmentNarrowingTwips, m_ppiX) : 0;
     m_equipment->setVisible(shown);
     QLineEdit* first = m_fields[0];
     first->resize(std::max(0, fieldTwo - narrower), first->height());

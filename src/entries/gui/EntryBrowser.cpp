@@ -3,8 +3,8 @@
 #include "categories/Categories.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryListPanel.h"
-#include "entries/gui/Pictures.h"
 #include "store/Retry.h"
+#include "widgets/Pictures.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -142,8 +142,8 @@ void EntryBrowser::showDetails(qint64 key) {
         m_w.emptyPanel->hide();
     }
     if (m_w.attachments)
-        m_w.attachments->setIcon(pictures::icon(m_view.hasAttachments ? QStringLiteral("attachments")
-                                                                      : QStringLiteral("attachments-none")));
+        m_w.attachments->setIcon(widgets::icon(m_view.hasAttachments ? QStringLiteral("attachments")
+                                                                     : QStringLiteral("attachments-none")));
     m_w.privateMarker->setVisible(m_view.privateMarker);
     m_w.busy->hide();
 }

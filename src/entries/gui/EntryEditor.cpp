@@ -2,12 +2,13 @@
 
 #include "alerts/AlertStore.h"
 #include "categories/Categories.h"
-#include "entries/MainLayout.h"
-#include "entries/gui/CharacterLimit.h"
-#include "entries/gui/DesignFonts.h"
+#include "categories/gui/CategoryPictures.h"
 #include "entries/gui/DetailsPanel.h"
-#include "entries/gui/Pictures.h"
 #include "platform/DatePicture.h"
+#include "widgets/CharacterLimit.h"
+#include "widgets/DesignFonts.h"
+#include "widgets/Pictures.h"
+#include "widgets/Twips.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -59,7 +60,7 @@ QLabel* namedPicture(QWidget* parent, QLatin1StringView name, const QString& pic
     l->setObjectName(name);
     l->setFixedSize(size);
     l->setScaledContents(true);
-    l->setPixmap(pictures::picture(picture, size));
+    l->setPixmap(widgets::picture(picture, size));
     return l;
 }
 
@@ -94,7 +95,7 @@ QPushButton* namedButton(QWidget* parent, QLatin1StringView name, const QString&
                          const QString& tooltip) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
-    b->setIcon(pictures::icon(picture));
+    b->setIcon(widgets::icon(picture));
     b->setIconSize(QSize(20, 20));
     b->setToolTip(tooltip);
     b->setAutoDefault(false);
@@ -104,7 +105,7 @@ QPushButton* namedButton(QWidget* parent, QLatin1StringView name, const QString&
 } // namespace
 
 EditorLineEdit::EditorLineEdit(int limit, QWidget* parent) : QLineEdit(parent), m_limit(limit) {
-    new CharacterLimit(this, limit);
+    new widgets::CharacterLimit(this, limit);
 }
 
 void EditorLineEdit::setShownText(const QString& text) {
@@ -128,7 +129,7 @@ void EditorLineEdit::keyPressEvent(QKeyEvent* event) {
 EntryEditor::EntryEditor(store::StoreContext& ctx, EditorSetup setup, EditorHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
       m_setup(std::move(setup)), m_hooks(std::move(hooks)) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(n::Window);
     build();
     if (m_setup.mode == EditorSetup::Mode::Edit)
@@ -191,7 +192,7 @@ void EntryEditor::build() {
     m_panel->setObjectName(n::Picture7);
     m_panel->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(m_panel);
-    const int fieldWidth = twipsToPixels(FieldTwips, logicalDpiX());
+    const int fieldWidth = widgets::twipsToPixels(FieldTwips, logicalDpiX());
 
     m_descriptionCaption = namedLabel(m_panel, n::Label1, QStringLiteral("Description:"));
     m_description = new EditorLineEdit(FieldLimit, m_panel);
@@ -420,9 +421,10 @@ void EntryEditor::categoryChosen() {
     const bool equipment = category == categories::PresetEquipment;
     m_pickEquipment->setVisible(equipment);
     m_viewEquipment->setVisible(equipment);
-    m_fields[0]->setFixedWidth(twipsToPixels(equipment ? EquipmentFieldTwips : FieldTwips, logicalDpiX()));
-    m_picture->setPixmap(pictures::picture(
-        pictures::categoryPictureName(categories::pictureForName(category)), m_picture->size()));
+    m_fields[0]->setFixedWidth(
+        widgets::twipsToPixels(equipment ? EquipmentFieldTwips : FieldTwips, logicalDpiX()));
+    m_picture->setPixmap(widgets::picture(
+        categories::categoryPictureName(categories::pictureForName(category)), m_picture->size()));
 
     std::optional<CategoryCaptions> captions;
     if (!ReadCategoryCaptions(m_ctx, category, captions))

@@ -1,8 +1,8 @@
 #include "entries/gui/EntryListPanel.h"
 
 #include "entries/MainWindowNames.h"
-#include "entries/gui/DesignFonts.h"
 #include "entries/gui/EntryListModel.h"
+#include "widgets/DesignFonts.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,7 +29,7 @@ private:
 } // namespace
 
 EntryListPanel::EntryListPanel(QWidget* parent) : QFrame(parent) {
-    useDesignFonts();
+    widgets::useDesignFonts();
     setObjectName(names::frmMain::Picture4);
     setFrameShape(QFrame::NoFrame);
     m_model = new EntryListModel(this);

@@ -1,6 +1,7 @@
 #include "entries/gui/MainLayoutApplier.h"
 
 #include "entries/gui/EntryListPanel.h"
+#include "widgets/Twips.h"
 
 #include <QFont>
 #include <QWidget>
@@ -22,8 +23,8 @@ MainLayoutApplier::MainLayoutApplier(QWidget& window, QWidget& contents)
     : m_window(window), m_contents(contents), m_places(designGeometry()) {}
 
 QSize MainLayoutApplier::designClientSize(const platform::ScreenMetrics& screen) {
-    return {twipsToPixels(13785 - DesignFrameWidthTwips, screen.logicalDpiX),
-            twipsToPixels(8940 - DesignFrameHeightTwips, screen.logicalDpiY)};
+    return {widgets::twipsToPixels(13785 - DesignFrameWidthTwips, screen.logicalDpiX),
+            widgets::twipsToPixels(8940 - DesignFrameHeightTwips, screen.logicalDpiY)};
 }
 
 LayoutInput MainLayoutApplier::input(const platform::ScreenMetrics& screen) const {
@@ -69,9 +70,10 @@ void MainLayoutApplier::apply(const platform::ScreenMetrics& screen) {
         if (!w)
             continue;
         const Rect& r = it.value();
-        w->setGeometry(twipsToPixels(r.left, screen.logicalDpiX), twipsToPixels(r.top, screen.logicalDpiY),
-                       twipsToPixels(r.width, screen.logicalDpiX),
-                       twipsToPixels(r.height, screen.logicalDpiY));
+        w->setGeometry(widgets::twipsToPixels(r.left, screen.logicalDpiX),
+                       widgets::twipsToPixels(r.top, screen.logicalDpiY),
+                       widgets::twipsToPixels(r.width, screen.logicalDpiX),
+                       widgets::twipsToPixels(r.height, screen.logicalDpiY));
     }
     for (auto it = result.fontPointSize.cbegin(); it != result.fontPointSize.cend(); ++it) {
         if (QWidget* w = control(it.key())) {

@@ -2,9 +2,11 @@
 
 #include "attachments/AttachmentStore.h"
 #include "attachments/gui/AttachmentsScreen.h"
-#include "entries/gui/Pictures.h"
+#include "categories/gui/CategoryPictures.h"
 #include "store/Locations.h"
 #include "store/Retry.h"
+#include "widgets/LogoBand.h"
+#include "widgets/Pictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,7 +43,7 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& picture
                     QSize size) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
-    b->setIcon(pictures::icon(picture));
+    b->setIcon(widgets::icon(picture));
     b->setToolTip(tooltip);
     b->setAutoDefault(false);
     b->setIconSize(size - QSize(12, 12));
@@ -86,10 +88,10 @@ void AssociatedView::build() {
     m_details = new QWidget(this);
     m_details->setObjectName(QStringLiteral("Picture5"));
     m_empty = label(this, "Picture7");
-    m_empty->setPixmap(pictures::picture(QStringLiteral("empty"), QSize(96, 96)));
+    m_empty->setPixmap(widgets::picture(QStringLiteral("empty"), QSize(96, 96)));
     m_empty->setAlignment(Qt::AlignCenter);
     m_busy = label(this, "Picture9");
-    m_busy->setPixmap(pictures::picture(QStringLiteral("busy"), QSize(24, 24)));
+    m_busy->setPixmap(widgets::picture(QStringLiteral("busy"), QSize(24, 24)));
     m_busy->setToolTip(QStringLiteral("Decrypting message."));
     m_busy->hide();
 
@@ -117,7 +119,7 @@ void AssociatedView::build() {
     title->setMinimumHeight(28);
     title->setAutoFillBackground(true);
     QPalette band = title->palette();
-    band.setColor(QPalette::Window, QColor(0x1f, 0x3a, 0x5f));
+    band.setColor(QPalette::Window, widgets::bandColour());
     title->setPalette(band);
 
     m_category = label(m_details, "Label10");
@@ -279,12 +281,12 @@ void AssociatedView::showSelected() {
             m_fields[i]->setText(entry.values[i]);
         m_notes->setPlainText(entry.values[4]);
         m_category->setText(entry.category);
-        m_picture->setPixmap(pictures::picture(pictures::categoryPictureName(entry.picture), QSize(32, 32)));
+        m_picture->setPixmap(widgets::picture(categories::categoryPictureName(entry.picture), QSize(32, 32)));
         m_key->setText(QString::number(entry.key));
         for (std::size_t i = 0; i < 5; ++i)
             m_captions[i]->setText(entry.captions[i]);
-        m_attachments->setIcon(pictures::icon(entry.hasAttachments ? QStringLiteral("attachments")
-                                                                   : QStringLiteral("attachments-none")));
+        m_attachments->setIcon(widgets::icon(entry.hasAttachments ? QStringLiteral("attachments")
+                                                                  : QStringLiteral("attachments-none")));
         for (std::size_t i = 0; i < 4; ++i)
             m_fields[i]->setToolTip(entry.captions[i]);
         m_notes->setToolTip(entry.captions[4]);

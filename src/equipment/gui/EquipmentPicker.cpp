@@ -1,6 +1,6 @@
 #include "equipment/gui/EquipmentPicker.h"
 
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,12 +41,12 @@ EquipmentPicker::EquipmentPicker(store::StoreContext& ctx, platform::MessageBox&
     m_count->setToolTip(QStringLiteral("Displays the number of items."));
     m_details = new QPushButton(this);
     m_details->setObjectName(QStringLiteral("Command8"));
-    m_details->setIcon(pictures::icon(QStringLiteral("equipment-details")));
+    m_details->setIcon(widgets::icon(QStringLiteral("equipment-details")));
     m_details->setToolTip(QStringLiteral("Click to view details about the selected item."));
     m_details->setAutoDefault(false);
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("Command2"));
-    m_close->setIcon(pictures::icon(QStringLiteral("exit")));
+    m_close->setIcon(widgets::icon(QStringLiteral("exit")));
     m_close->setToolTip(QStringLiteral("Close equipment listing."));
     m_close->setAutoDefault(false);
     for (QPushButton* b : {m_details, m_close}) {

@@ -3,6 +3,7 @@
 #include "reports/ReportTemplate.h"
 #include "reports/gui/ImageViewer.h"
 #include "store/Engine.h"
+#include "widgets/Buttons.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -30,11 +31,9 @@ bool isPictureName(const QString& name) {
            ending == QStringLiteral(".GIF");
 }
 
+// The screen's buttons take Enter when they have the focus, as a dialog's buttons do by default.
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setToolTip(tooltip);
-    return b;
+    return widgets::button(parent, name, text, tooltip, {}, widgets::AutoDefault::On);
 }
 
 } // namespace

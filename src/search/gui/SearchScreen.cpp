@@ -1,7 +1,8 @@
 #include "search/gui/SearchScreen.h"
 
-#include "entries/gui/CharacterLimit.h"
-#include "entries/gui/Pictures.h"
+#include "widgets/Buttons.h"
+#include "widgets/CharacterLimit.h"
+#include "widgets/Pictures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,12 +24,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, QLatin1StringView name, const QString& picture, const QString& text,
                     const QString& tooltip) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setIcon(pictures::icon(picture));
-    b->setToolTip(tooltip);
-    b->setAutoDefault(false);
-    return b;
+    return widgets::button(parent, name, text, tooltip, picture);
 }
 
 } // namespace
@@ -59,7 +55,7 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
     auto* phraseRow = new QHBoxLayout;
     m_phrase = new QLineEdit(this);
     m_phrase->setObjectName(n::Text1);
-    new entries::CharacterLimit(m_phrase, 30);
+    new widgets::CharacterLimit(m_phrase, 30);
     m_phrase->setToolTip(QStringLiteral("Enter your search word / phrase here."));
     phraseRow->addWidget(m_phrase, 1);
     m_go = button(this, n::Command1, QStringLiteral("search"), QStringLiteral("Search"),
@@ -112,7 +108,7 @@ SearchScreen::SearchScreen(store::StoreContext& ctx, SearchSetup setup, QWidget*
         p.translate(turned.width() / 2.0, turned.height() / 2.0);
         p.rotate(m_angle);
         p.translate(-turned.width() / 2.0, -turned.height() / 2.0);
-        p.drawPixmap(0, 0, pictures::icon(QStringLiteral("busy")).pixmap(turned.size()));
+        p.drawPixmap(0, 0, widgets::icon(QStringLiteral("busy")).pixmap(turned.size()));
         p.end();
         m_busyPicture->setPixmap(turned);
     });
@@ -155,7 +151,7 @@ void SearchScreen::setBusy(bool on) {
     m_phrase->setReadOnly(on);
     m_list->setEnabled(!on);
     if (on) {
-        m_busyPicture->setPixmap(pictures::icon(QStringLiteral("busy")).pixmap(m_busyPicture->size()));
+        m_busyPicture->setPixmap(widgets::icon(QStringLiteral("busy")).pixmap(m_busyPicture->size()));
         m_spin->start();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {

@@ -1,9 +1,9 @@
-#include "entries/gui/DesignFonts.h"
+#include "widgets/DesignFonts.h"
 
 #include <QFont>
 #include <QStringList>
 
-namespace vk::entries {
+namespace vk::widgets {
 
 void useDesignFonts() {
     static const bool done = [] {
@@ -18,4 +18,4 @@ void useDesignFonts() {
     (void)done;
 }
 
-} // namespace vk::entries
+} // namespace vk::widgets

@@ -1,4 +1,4 @@
-#include "entries/gui/CharacterLimit.h"
+#include "widgets/CharacterLimit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-namespace vk::entries {
+namespace vk::widgets {
 
 namespace {
 
@@ -191,4 +191,4 @@ bool CharacterLimit::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace vk::entries
+} // namespace vk::widgets

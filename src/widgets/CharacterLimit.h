@@ -14,7 +14,7 @@
 
 class QLineEdit;
 
-namespace vk::entries {
+namespace vk::widgets {
 
 // The number of characters of text: a surrogate pair counts once.
 qsizetype characterCount(QStringView text);
@@ -57,4 +57,4 @@ private:
     QString m_notice;
 };
 
-} // namespace vk::entries
+} // namespace vk::widgets

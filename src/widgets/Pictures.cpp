@@ -1,4 +1,4 @@
-#include "entries/gui/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QFile>
 #include <QIconEngine>
@@ -14,7 +14,7 @@ static void registerPictures() {
     (void)done;
 }
 
-namespace vk::pictures {
+namespace vk::widgets {
 
 namespace {
 
@@ -72,20 +72,4 @@ QIcon icon(const QString& name) {
     return QIcon(new SvgEngine(name));
 }
 
-QString categoryPictureName(categories::CategoryPicture picture) {
-    switch (picture) {
-    case categories::CategoryPicture::CreditCard:
-        return QStringLiteral("category-credit-card");
-    case categories::CategoryPicture::Equipment:
-        return QStringLiteral("category-equipment");
-    case categories::CategoryPicture::Home:
-        return QStringLiteral("category-home");
-    case categories::CategoryPicture::WebSite:
-        return QStringLiteral("category-web-site");
-    case categories::CategoryPicture::Generic:
-        break;
-    }
-    return QStringLiteral("category-generic");
-}
-
-} // namespace vk::pictures
+} // namespace vk::widgets
