@@ -130,7 +130,7 @@ bool HasAttachments(store::StoreContext& ctx, qint64 key) {
 }
 
 QString networkPath(const QString& path, const QList<platform::NetworkDrive>& mounts) {
-    const QString p = path.trimmed();
+    QString p = path.trimmed();
     // By name alone: asking the file system about a path on a dead network mount would hang.
     constexpr auto byName = platform::PathCheck::ByName;
     const QString clean = platform::resolvedPath(p, byName);

@@ -25,11 +25,11 @@ QString resolvedPath(const QString& path, PathCheck how) {
         return {};
     if (how == PathCheck::ThroughLinks) {
         // The system's own answer when the path exists: a link followed before the ".." after it.
-        const QString real = QFileInfo(path).canonicalFilePath();
+        QString real = QFileInfo(path).canonicalFilePath();
         if (!real.isEmpty())
             return real;
     }
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (how == PathCheck::ByName)
         return clean;
     // The part that exists is replaced by its real path; the names below it are kept as they are.
