@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "store/FileModes.h"
+#include "store/FileWrites.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,11 +36,6 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
 
 private:
     int m_fd;
@@ -49,19 +45,6 @@ bool readAll(int fd, unsigned char* out, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* in, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, in + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -128,35 +111,25 @@ std::shared_ptr<const ConsoleKey> createKeyFile(const QString& path) {
     if (sodium_init() < 0)
         throw vk::Failure(FailureSource, CannotWrite,
                           QStringLiteral("The cryptographic library could not be initialised"));
-    const QByteArray name = QFile::encodeName(path);
     // The owner's alone, or in a folder shared with its group (where the databases take the group's
     // bits) readable by the group too, so that every account of the team can open the site. Never
     // writable but by its owner.
-    const mode_t mode = vk::store::fileModeFor(QFileInfo(path).path()) & 0640;
-    // Exclusive creation with the final mode: the key is never readable by others, not even for a moment.
-    FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (fd.get() < 0)
-        throw vk::Failure(
-            FailureSource, CannotWrite,
-            QStringLiteral("The console key '%1' could not be created: %2").arg(path, systemError(errno)));
-    // The umask may only take bits away; make the mode exact all the same.
-    if (::fchmod(fd.get(), mode) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        throw vk::Failure(
-            FailureSource, CannotWrite,
-            QStringLiteral("The console key '%1' could not be created: %2").arg(path, systemError(error)));
-    }
+    vk::store::FileWriteOptions options;
+    options.mode = vk::store::fileModeFor(QFileInfo(path).path()) & 0640;
+    // Never replaces a key: a site's entries are encoded with the one already there.
+    options.replace = false;
     auto key = std::make_shared<ConsoleKey>();
     randombytes_buf(key->data(), ConsoleKey::Size);
-    const bool written = writeAll(fd.get(), key->data(), ConsoleKey::Size) && ::fsync(fd.get()) == 0;
-    const int error = errno;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed) {
-        ::unlink(name.constData());
+    // Written whole under a temporary name with the final mode, then named: never readable by others, not
+    // even for a moment, and never seen half-written.
+    const vk::store::FileWrite written = vk::store::writeWholeFile(
+        path, QByteArrayView(key->data(), static_cast<qsizetype>(ConsoleKey::Size)), options);
+    if (!written) {
+        const bool created = written.step != vk::store::FileWrite::Step::Write;
         throw vk::Failure(
             FailureSource, CannotWrite,
-            QStringLiteral("The console key '%1' could not be written: %2").arg(path, systemError(error)));
+            QStringLiteral("The console key '%1' could not be %2: %3")
+                .arg(path, created ? QStringLiteral("created") : QStringLiteral("written"), written.reason));
     }
     sodium_mprotect_readonly(key->data());
     return key;

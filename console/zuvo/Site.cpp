@@ -8,11 +8,14 @@
 #include "platform/Failure.h"
 #include "store/Engine.h"
 #include "store/FileModes.h"
+#include "store/FileWrites.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace zuvo {
 
@@ -33,29 +36,44 @@ QStringList siteFiles() {
 }
 
 void writeCompanyFile(const QString& folder) {
-    // Made empty with the site's file permissions first: the settings writer keeps those of the file
-    // it replaces.
-    vk::store::createEmptyFile(joinPath(folder, CompanyFileName));
-    QSettings file(joinPath(folder, CompanyFileName), QSettings::IniFormat);
-    const QStringList company = {QStringLiteral("Northwind Plant Services Ltd."),
-                                 QStringLiteral("14 Foundry Lane"),
-                                 QStringLiteral("Unit 3, Riverside Estate"),
-                                 QStringLiteral("Millbrook"),
-                                 QStringLiteral("Ontario"),
-                                 QStringLiteral("K0L 2H0"),
-                                 QStringLiteral("+1 555 0100"),
-                                 QStringLiteral("+1 555 0101"),
-                                 QStringLiteral("https://northwind.example.com")};
-    const QStringList support = {QStringLiteral("Ada Reyes"), QStringLiteral("+1 555 0110"),
-                                 QStringLiteral("+1 555 0199"),
-                                 QStringLiteral("support@northwind.example.com")};
-    for (int i = 0; i < company.size(); ++i)
-        file.setValue(companyKeys().at(i), company.at(i));
-    for (int i = 0; i < support.size(); ++i)
-        file.setValue(supportKeys().at(i), support.at(i));
-    file.sync();
-    if (file.status() != QSettings::NoError)
-        throw vk::Failure(QStringLiteral("zuvo"), 1, QStringLiteral("The company file could not be written"));
+    const vk::Failure unwritten(QStringLiteral("zuvo"), 1,
+                                QStringLiteral("The company file could not be written"));
+    // The settings writer lays the file out in a private folder; the site's copy is written whole, with
+    // the site's file permissions from its first byte.
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw unwritten;
+    const QString draft = scratch.filePath(CompanyFileName);
+    {
+        QSettings file(draft, QSettings::IniFormat);
+        const QStringList company = {QStringLiteral("Northwind Plant Services Ltd."),
+                                     QStringLiteral("14 Foundry Lane"),
+                                     QStringLiteral("Unit 3, Riverside Estate"),
+                                     QStringLiteral("Millbrook"),
+                                     QStringLiteral("Ontario"),
+                                     QStringLiteral("K0L 2H0"),
+                                     QStringLiteral("+1 555 0100"),
+                                     QStringLiteral("+1 555 0101"),
+                                     QStringLiteral("https://northwind.example.com")};
+        const QStringList support = {QStringLiteral("Ada Reyes"), QStringLiteral("+1 555 0110"),
+                                     QStringLiteral("+1 555 0199"),
+                                     QStringLiteral("support@northwind.example.com")};
+        for (int i = 0; i < company.size(); ++i)
+            file.setValue(companyKeys().at(i), company.at(i));
+        for (int i = 0; i < support.size(); ++i)
+            file.setValue(supportKeys().at(i), support.at(i));
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            throw unwritten;
+    }
+    QFile laidOut(draft);
+    if (!laidOut.open(QIODevice::ReadOnly))
+        throw unwritten;
+    vk::store::FileWriteOptions options;
+    options.mode = vk::store::fileModeFor(folder);
+    options.replace = false;
+    if (!vk::store::writeWholeFile(joinPath(folder, CompanyFileName), laidOut.readAll(), options))
+        throw unwritten;
 }
 
 QString fieldIfPresent(const vk::store::Recordset& rs, const QString& name) {
@@ -116,10 +134,16 @@ void copyHelpDocuments(const QString& folder) {
     const QString target = joinPath(folder, HelpFolderName);
     if (!QDir().mkpath(target))
         throw vk::Failure(QStringLiteral("zuvo"), 1, QStringLiteral("The help folder could not be created"));
-    for (const QString& name : installed.entryList({QStringLiteral("*.pdf")}, QDir::Files))
-        if (!QFile::copy(installed.filePath(name), joinPath(target, name)))
+    for (const QString& name : installed.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        const QString from = installed.filePath(name);
+        // As a plain copy would: the installed file's permissions, and no guide already there replaced.
+        vk::store::FileWriteOptions options;
+        options.mode = vk::store::permissionsOf(from, 0644);
+        options.replace = false;
+        if (!vk::store::copyWholeFile(from, joinPath(target, name), options))
             throw vk::Failure(QStringLiteral("zuvo"), 1,
                               QStringLiteral("The help document %1 could not be copied").arg(name));
+    }
 }
 
 void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) {

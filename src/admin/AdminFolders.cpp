@@ -1,5 +1,6 @@
 #include "admin/AdminFolders.h"
 
+#include "platform/Paths.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
 
@@ -22,10 +23,8 @@ ChosenFolder folderFromFile(const QString& fileName, const QString& pattern, con
     if (!trimmed.toUpper().endsWith(expected))
         return {FolderChoice::WrongFile, {}};
     // The name's tail is cut by length, so MYZVKDFSC.MDB leaves ".../MY" (the save then refuses it).
-    QString folder = fileName.left(fileName.size() - expected.size());
-    if (!keepSlash && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return {FolderChoice::Chosen, folder};
+    const QString folder = fileName.left(fileName.size() - expected.size());
+    return {FolderChoice::Chosen, keepSlash ? folder : platform::withoutTrailingSlash(folder)};
 }
 
 } // namespace
@@ -59,7 +58,7 @@ bool holdsDatabase(const QString& folder, const QString& fileName) {
 }
 
 QString caseVariantOf(const QString& folder, const QString& fileName) {
-    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
+    const QDir dir(platform::systemFolder(folder));
     if (!dir.exists())
         return {};
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);

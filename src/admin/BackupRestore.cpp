@@ -2,6 +2,7 @@
 
 #include "automation/Components.h"
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 #include "store/Engine.h"
 #include "store/FileCopies.h"
 #include "store/FileModes.h"
@@ -22,10 +23,8 @@ namespace {
 
 const QString Source = QStringLiteral("Backup");
 
-QString folderText(QString folder) {
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder.trimmed();
+QString folderText(const QString& folder) {
+    return platform::withoutTrailingSlash(folder).trimmed();
 }
 
 // Copies from over to: a temporary file beside to, renamed over it once complete and flushed, never

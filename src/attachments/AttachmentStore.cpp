@@ -1,5 +1,6 @@
 #include "attachments/AttachmentStore.h"
 
+#include "platform/Paths.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
@@ -15,14 +16,6 @@ namespace {
 
 QString entryId(qint64 key) {
     return store::quoted(QString::number(key));
-}
-
-bool holds(const QString& folder, const QString& path) {
-    if (folder.isEmpty())
-        return false;
-    if (folder == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 } // namespace
@@ -140,13 +133,21 @@ bool HasAttachments(store::StoreContext& ctx, qint64 key) {
 
 QString networkPath(const QString& path, const QList<platform::NetworkDrive>& mounts) {
     QString p = path.trimmed();
+    // By name alone: asking the file system about a path on a dead network mount would hang.
+    constexpr auto byName = platform::PathCheck::ByName;
+    const QString clean = platform::resolvedPath(p, byName);
     const platform::NetworkDrive* best = nullptr;
-    for (const platform::NetworkDrive& m : mounts)
-        if (holds(m.localFolder, p) && (!best || m.localFolder.size() > best->localFolder.size()))
+    QString bestFolder;
+    for (const platform::NetworkDrive& m : mounts) {
+        const QString folder = platform::resolvedPath(m.localFolder, byName);
+        if (platform::liesIn(clean, folder, byName) && (!best || folder.size() > bestFolder.size())) {
             best = &m;
+            bestFolder = folder;
+        }
+    }
     if (!best || best->remoteName.isEmpty())
         return p;
-    QString rest = best->localFolder == QLatin1String("/") ? p : p.mid(best->localFolder.size());
+    QString rest = bestFolder == QLatin1String("/") ? clean : clean.mid(bestFolder.size());
     QString remote = best->remoteName;
     if (remote.endsWith(QLatin1Char('/')) && rest.startsWith(QLatin1Char('/')))
         remote.chop(1);

@@ -35,13 +35,6 @@ QString quoted(const QString& value) {
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-QString joinPath(const QString& folder, const QString& fileName) {
-    QString f = folder;
-    if (f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    return f + QLatin1Char('/') + fileName;
-}
-
 qint64 Value::toInteger(bool* ok) const {
     if (isNull()) {
         if (ok)

@@ -5,6 +5,7 @@
 // written as the system writes it (the engine accepts "Delete * from" and [bracketed] names).
 
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 #include <QByteArrayView>
 #include <QHash>
@@ -30,8 +31,8 @@ inline const QString CompactLocale = QStringLiteral(";pwd=tinsel");
 // Puts a value between single quotes, doubling any apostrophe, so no text can break a statement.
 QString quoted(const QString& value);
 
-// Joins a folder and a file name: folder + "/" + name; the folder loses one trailing "/".
-QString joinPath(const QString& folder, const QString& fileName);
+// Joins a folder and a file name: folder + "/" + name; the folder loses one trailing "/" (platform/Paths.h).
+using platform::joinPath;
 
 // A field value that may be null.
 class Value {

@@ -1,11 +1,12 @@
 #include "store/FileCopies.h"
 
 #include "platform/Failure.h"
+#include "platform/Paths.h"
+#include "store/FileWrites.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
@@ -19,15 +20,9 @@ namespace vk::store {
 namespace {
 
 const QString Source = QStringLiteral("Files");
-constexpr qsizetype Chunk = 1 << 20;
 
 [[noreturn]] void fail(int number, const QString& text, int err) {
     throw Failure(Source, number, text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
-}
-
-bool isLink(const QByteArray& path) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // A file descriptor closed when it goes.
@@ -48,82 +43,21 @@ private:
     int m_fd;
 };
 
-QString randomSuffix() {
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < 6; ++i)
-        s += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof(Letters) - 1))]);
-    return s;
-}
-
-void writeAll(int fd, const char* data, qsizetype size, const QString& path) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(2, QStringLiteral("%1 cannot be written").arg(path), errno);
-        }
-        data += n;
-        size -= n;
-    }
-}
-
 } // namespace
 
 void copyReplacing(const QString& from, const QString& to, mode_t mode, bool linkedSourceRefused) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (isLink(target))
-        throw Failure(Source, 5,
-                      QStringLiteral("%1 is a symbolic link; nothing is written through it").arg(to));
-    if (linkedSourceRefused && isLink(source))
-        throw Failure(Source, 5, QStringLiteral("%1 is a symbolic link").arg(from));
-
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | (linkedSourceRefused ? O_NOFOLLOW : 0)));
-    if (in.get() < 0)
-        fail(1, QStringLiteral("%1 cannot be read").arg(from), errno);
-    struct stat replaced {};
-    if (::stat(target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode))
-        mode = replaced.st_mode & 07777;
-
-    QByteArray temp;
-    Fd out;
-    for (int tries = 0;; ++tries) {
-        temp = QFile::encodeName(to + QLatin1Char('.') + randomSuffix());
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            out.reset(fd);
-            break;
-        }
-        if (errno != EEXIST || tries > 20)
-            fail(2, QStringLiteral("%1 cannot be written").arg(to), errno);
-    }
-    // While it is locked, the clean-up of another workstation leaves it alone.
-    ::flock(out.get(), LOCK_EX | LOCK_NB);
-    try {
-        QByteArray block(Chunk, Qt::Uninitialized);
-        for (;;) {
-            const ssize_t n = ::read(in.get(), block.data(), size_t(block.size()));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail(1, QStringLiteral("%1 cannot be read").arg(from), errno);
-            }
-            if (n == 0)
-                break;
-            writeAll(out.get(), block.constData(), n, to);
-        }
-        // The umask may have taken bits away; the file's own mode decides.
-        if (::fchmod(out.get(), mode) != 0 || ::fsync(out.get()) != 0)
-            fail(2, QStringLiteral("%1 cannot be written").arg(to), errno);
-        // The name is replaced in one step; a link under it is replaced, not followed.
-        if (::rename(temp.constData(), target.constData()) != 0)
-            fail(2, QStringLiteral("%1 cannot be written").arg(to), errno);
-    } catch (...) {
-        ::unlink(temp.constData());
-        throw;
-    }
+    FileWriteOptions options;
+    options.mode = mode;
+    options.keepReplacedMode = true;
+    options.refuseLinkedTarget = true;
+    options.refuseLinkedSource = linkedSourceRefused;
+    const FileWrite written = copyWholeFile(from, to, options);
+    if (written)
+        return;
+    const int number = written.step == FileWrite::Step::Refused ? 5
+                       : written.step == FileWrite::Step::Read  ? 1
+                                                                : 2;
+    throw Failure(Source, number, written.error);
 }
 
 QString reserveFreshName(const QString& path, mode_t mode) {
@@ -157,7 +91,7 @@ QStringList removeLeftovers(const QStringList& folders, const QDateTime& now) {
     QStringList removed;
     QStringList seen;
     for (const QString& folder : folders) {
-        const QString dir = QDir(folder.isEmpty() ? QStringLiteral("/") : folder).absolutePath();
+        const QString dir = QDir(platform::systemFolder(folder)).absolutePath();
         if (seen.contains(dir))
             continue;
         seen << dir;

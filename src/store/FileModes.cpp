@@ -1,6 +1,7 @@
 #include "store/FileModes.h"
 
 #include "platform/Failure.h"
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ namespace vk::store {
 
 mode_t fileModeFor(const QString& folder) {
     struct stat st {};
-    const QString dir = folder.isEmpty() ? QStringLiteral("/") : folder;
+    const QString dir = platform::systemFolder(folder);
     if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0600;
     return (st.st_mode & (S_ISGID | S_IWGRP)) ? 0660 : 0600;

@@ -1,6 +1,7 @@
 #include "store/Locations.h"
 
 #include "platform/Logging.h"
+#include "platform/Paths.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
 
@@ -46,10 +47,7 @@ QString folderFromPaths(StoreContext& ctx, const QString& column) {
                 if (v.isNull()) {
                     result.clear();
                 } else {
-                    result = v.toString();
-                    if (result.endsWith(QLatin1Char('/')))
-                        result.chop(1);
-                    result = result.trimmed();
+                    result = platform::withoutTrailingSlash(v.toString()).trimmed();
                 }
             }
             rs.close();
@@ -68,10 +66,7 @@ QString folderFromPaths(StoreContext& ctx, const QString& column) {
 } // namespace
 
 QString programFolderOf(const QString& folder) {
-    QString f = folder;
-    if (f.endsWith(QLatin1Char('/')))
-        f.chop(1);
-    return f;
+    return platform::withoutTrailingSlash(folder);
 }
 
 bool Locations::activeIsAppToken() const {

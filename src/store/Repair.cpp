@@ -4,16 +4,14 @@
 #include "platform/Logging.h"
 #include "store/Compaction.h"
 #include "store/Engine.h"
+#include "store/FileWrites.h"
 #include "store/Locations.h"
 #include "store/Schema.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace vk::store {
 
@@ -194,17 +192,6 @@ TableRescue copyTable(Database& src, Database& dst, const QString& table, const 
     return t;
 }
 
-// Puts a file's contents on the disk before it is renamed into place.
-void syncFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        throw Failure(Source, 5,
-                      QStringLiteral("The rebuilt file '%1' could not be written to the disk").arg(path));
-}
-
 } // namespace
 
 QString quickCheck(Engine& engine, const QString& path) {
@@ -271,16 +258,23 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
             platform::traceSwallowed("salvageFile sequence");
         }
         dst.close();
-        syncFile(temp);
         const QFileInfo info(path);
         rescue.keptAs =
             joinPath(folder, info.completeBaseName() + QStringLiteral("-damaged-") +
                                  now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));
-        if (!QFile::copy(path, rescue.keptAs))
+        // The damaged file's bytes as they are, with its permissions, under a name nobody else has.
+        FileWriteOptions kept;
+        kept.mode = permissionsOf(path, 0600);
+        kept.replace = false;
+        if (!copyWholeFile(path, rescue.keptAs, kept))
             throw Failure(Source, 3,
                           QStringLiteral("The damaged file could not be kept as '%1'").arg(rescue.keptAs));
         // One rename puts the rebuilt file in place; the damaged one stays under its dated name.
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        const FileWrite placed = placeWholeFile(temp, path);
+        if (placed.step == FileWrite::Step::Write)
+            throw Failure(Source, 5,
+                          QStringLiteral("The rebuilt file '%1' could not be written to the disk").arg(temp));
+        if (!placed)
             throw Failure(Source, 4, QStringLiteral("The rebuilt file could not replace '%1'").arg(path));
     } catch (...) {
         if (holding)

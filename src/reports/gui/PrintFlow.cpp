@@ -4,6 +4,7 @@
 #include "platform/Logging.h"
 #include "reports/gui/PrintConfirmScreen.h"
 #include "reports/gui/PrintDevice.h"
+#include "store/FileWrites.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -11,13 +12,8 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QUrl>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace vk::reports {
 
@@ -60,21 +56,12 @@ QByteArray pagePdf(QTextDocument& page) {
 }
 
 void writeOwnerOnly(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    // QTemporaryFile creates its file readable and writable by the owner only.
-    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!file.open())
-        throw fileFailure(file.fileName().isEmpty() ? path : file.fileName(), file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw fileFailure(path, file.errorString());
-    if (::fsync(file.handle()) != 0)
-        throw fileFailure(path, QStringLiteral("could not be written to the disk"));
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw fileFailure(path, file.errorString());
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        throw fileFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
-    file.setAutoRemove(false);
+    // Owner-only even where it replaces a file that others could read.
+    store::FileWriteOptions ownerOnly;
+    ownerOnly.mode = 0600;
+    const store::FileWrite written = store::writeWholeFile(path, bytes, ownerOnly);
+    if (!written)
+        throw fileFailure(path, written.reason);
 }
 
 PrintFlow::PrintFlow(PrintWiring wiring, PrintDevice& device, QObject* parent)
