@@ -6,10 +6,10 @@
 #include "entries/EntryRecord.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
+#include "store/FileWrites.h"
 #include "store/Retry.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 
@@ -269,27 +269,11 @@ QByteArray exportBytes(ExportFormat format, const QList<SourceEntry>& entries, c
 }
 
 bool writeOwnerOnly(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    const auto fail = [&](const QString& why) {
-        file.cancelWriting();
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // Before the first byte: the temporary file holds passwords in plain text from then on.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return fail(
-            QStringLiteral("Could not make the file readable by its owner only: %1").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Owner-only before the first byte: the file holds passwords in plain text from then on.
+    const store::FileWrite written = store::writeWholeFile(path, bytes, {.mode = 0600});
+    if (!written && error)
+        *error = written.error;
+    return written.ok();
 }
 
 QString exportQuestion() {
