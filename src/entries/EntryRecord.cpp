@@ -101,7 +101,7 @@ QString shownChangeDate(const QString& stamp, const QString& dateFormat, bool mo
     return platform::formatDatePicture(dateFormat, platform::parseMonthFirstStamp(monthFirstText));
 }
 
-ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options) {
+ButtonRules rulesFor(const QString& role, const store::AdminOptions& options) {
     const bool readOnly = role == QStringLiteral("0");
     const bool regular = role == QStringLiteral("1");
     const bool administrator = role == QStringLiteral("2");

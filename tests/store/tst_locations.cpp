@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "admin/gui/PathBoxes.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
