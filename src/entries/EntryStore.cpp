@@ -848,7 +848,8 @@ std::optional<QList<categories::CategoryCount>> ReadCategoryBreakdown(store::Sto
                 // Only what the entry list would show this account: another account's private entries
                 // must not be told, not even by number.
                 const QString availability = host->dcode(rs.field(1).toString());
-                if (!isPublic(availability) && !entryVisible(availability, host->dcode(rs.field(2).toString()), account))
+                if (!isPublic(availability) &&
+                    !entryVisible(availability, host->dcode(rs.field(2).toString()), account))
                     return;
                 const QString category = host->dcode(rs.field(0).toString());
                 for (categories::CategoryCount& c : counts)

@@ -266,8 +266,8 @@ void TestAdminOptions::savePathKeepsTextAsTyped() {
     QVERIFY(QDir().mkpath(data));
     QVERIFY(QDir().mkpath(backup));
     store::createSecurityDb(f.engine, data);
-    QVERIFY(admin::SaveAdminOptions(f.state->store, data, backup, AdminOptions{}, f.options,
-                                    f.bypassConfirm));
+    QVERIFY(
+        admin::SaveAdminOptions(f.state->store, data, backup, AdminOptions{}, f.options, f.bypassConfirm));
     QCOMPARE(sysPaths(f), qMakePair(data, backup));
     QCOMPARE(f.state->store.folders.activePath, data);
     QCOMPARE(f.state->store.folders.backupPath, backup);
@@ -309,8 +309,7 @@ void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
         if (step == QStringLiteral("execute") && detail.contains(QStringLiteral("BackupPT")))
             throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("disk full"));
     });
-    QVERIFY(!admin::SaveAdminOptions(f.state->store, data, data, allOn(), f.options,
-                                     f.bypassConfirm));
+    QVERIFY(!admin::SaveAdminOptions(f.state->store, data, data, allOn(), f.options, f.bypassConfirm));
     f.engine.setFaultHook({});
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));

@@ -1,5 +1,5 @@
-#include "SiteKey.h"
 #include "SiteFixture.h"
+#include "SiteKey.h"
 #include "admin/BackupRestore.h"
 #include "automation/ComponentRegistry.h"
 #include "store/Engine.h"

@@ -92,8 +92,7 @@ private slots:
             db.close();
         }
         entries::EntryListing listing;
-        QVERIFY(
-            entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
+        QVERIFY(entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
         QCOMPARE(listing.unreadable, 3);
         QCOMPARE(listing.entries.size(), seen.value(categories::AllCategories).size() - 3);
     }
@@ -109,8 +108,7 @@ private slots:
                 throw Failure(QStringLiteral("zuvolib"), 1001, QStringLiteral("No key"));
         };
         entries::EntryListing listing;
-        QVERIFY(
-            !entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
+        QVERIFY(!entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
         QVERIFY(listing.entries.isEmpty());
         QCOMPARE(f.ports.messageBox.shown.size(), 1);
         QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));

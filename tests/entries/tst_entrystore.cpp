@@ -188,8 +188,7 @@ struct OtherWorkstation {
 };
 
 // Stores the texts as given, before encoding: a row written by an earlier build.
-qint64 putStoredTexts(EntrySite& f, const QString& description,
-                      const std::array<QString, 4>& fields) {
+qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array<QString, 4>& fields) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
     entries::StoredEntry s;
     s[entries::PDF1] = host->ecode(description);
