@@ -3,13 +3,13 @@
 // The values the add-in keeps once per process: the console context, the store's context, the options
 // and what the main window shows. One instance lives in main(); every screen receives it by reference.
 
-#include "admin/AdminOptions.h"
 #include "automation/HostContext.h"
 #include "entries/EntryRecord.h"
 #include "platform/ObservedMessageBox.h"
 #include "platform/Ports.h"
 #include "platform/SecretClipboard.h"
 #include "reports/ReportOptions.h"
+#include "store/AdminOptions.h"
 #include "store/Locations.h"
 #include "store/StoreContext.h"
 
@@ -46,7 +46,7 @@ struct AddinState {
     QString pendingItem;
     QString equipmentFolder;
     store::Locations locations;
-    admin::AdminOptions options;
+    store::AdminOptions options;
     bool bypassConfirm = false;
     entries::SelectedEntry selected;
     // The printout's header picture, and the picture path the image viewer works on.

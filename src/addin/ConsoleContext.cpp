@@ -166,7 +166,7 @@ std::optional<QDateTime> itemDate(const QVariantList& items, int n) {
 void copyHostPaths(HostPaths& paths, const QVariantList& items) {
     for (int n = 1; n <= 8; ++n) {
         if (const auto text = itemText(items, n))
-            paths.item[n] = *text;
+            paths.item[static_cast<std::size_t>(n)] = *text;
     }
 }
 
@@ -183,7 +183,7 @@ void copyUserInfo(UserInfo& user, const QVariantList& items) {
             const auto text = itemText(items, n);
             if (!text)
                 failItem(n, QStringLiteral("a text"));
-            user.item[n] = *text;
+            user.item[static_cast<std::size_t>(n)] = *text;
         }
     }
 }
@@ -192,9 +192,9 @@ void copyHostFlags(HostFlags& flags, const QVariantList& items) {
     for (int n = 1; n <= 11; ++n) {
         if (n >= 5 && n <= 7) {
             if (const auto byte = itemByte(items, n))
-                flags.byte[n] = *byte;
+                flags.byte[static_cast<std::size_t>(n)] = *byte;
         } else if (const auto text = itemText(items, n)) {
-            flags.text[n] = *text;
+            flags.text[static_cast<std::size_t>(n)] = *text;
         }
     }
 }

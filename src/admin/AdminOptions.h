@@ -3,6 +3,7 @@
 // The administrator's switches: the rows of vkKeys in the security database, loaded into
 // AddinState::options and BypassConfirm, and saved together with the database locations.
 
+#include "store/AdminOptions.h"
 #include "store/StoreContext.h"
 
 #include <QList>
@@ -10,24 +11,8 @@
 
 namespace vk::admin {
 
-// The administrator's fourteen switches.
-struct AdminOptions {
-    bool SysClose = false;
-    bool NewCat = false;
-    bool UpdateShow = false;
-    bool RegAddCopy = false;
-    bool RegEdit = false;
-    bool RegDelete = false;
-    bool ROPrint = false;
-    bool AdminPrint = false;
-    bool Links = false;
-    bool FullScr = false;
-    bool ViewCat = false;
-    bool CatTrans = false;
-    bool DiscMode = false;
-    bool CNFBYP = false;
-    bool operator==(const AdminOptions&) const = default;
-};
+// The administrator's fourteen switches; the value lies in the store, where every layer can reach it.
+using AdminOptions = store::AdminOptions;
 
 // One switch: its key in vkKeys, its member of AdminOptions, and the texts stored for on and off.
 struct OptionKey {

@@ -5,11 +5,13 @@
 // of them and is only touched by the rules that name "not an administrator" or every role. Pure functions
 // of plain values, so that every screen asks the same question the same way.
 
-#include "admin/AdminOptions.h"
+#include "store/AdminOptions.h"
 
 #include <QString>
 
 namespace vk::admin {
+
+using AdminOptions = store::AdminOptions;
 
 // The system administrator: role exactly "2".
 bool isAdministrator(const QString& role);

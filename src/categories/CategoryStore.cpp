@@ -2,7 +2,6 @@
 
 #include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
-#include "entries/EntryRecord.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
@@ -246,44 +245,6 @@ std::optional<int> CountCategoryEntries(store::StoreContext& ctx, const QString&
     if (!ok)
         return std::nullopt;
     return count;
-}
-
-std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx) {
-    QList<CategoryCount> counts;
-    const bool ok = store::attempt(ctx, store::Code::VK201, [&] {
-        counts.clear();
-        auto host = store::consoleComponent(ctx);
-        store::Database db = store::openDataDb(ctx);
-        store::Recordset cats = db.openRecordset(QStringLiteral("Select * from Cats"));
-        for (; !cats.eof(); cats.moveNext())
-            counts.append({cats.field(0).toString(), 0});
-        cats.close();
-        const QString account = ctx.console.user.accountName();
-        store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat, sAvl, dtLB from PDF"));
-        for (; !rs.eof(); rs.moveNext()) {
-            // Only what the entry list would show this account: another account's private entries
-            // must not be told, not even by number.
-            const auto availability = categoryOf(*host, rs.field(1).toString());
-            if (!availability)
-                continue;
-            if (!entries::isPublic(*availability)) {
-                const auto owner = categoryOf(*host, rs.field(2).toString());
-                if (!owner || !entries::entryVisible(*availability, *owner, account))
-                    continue;
-            }
-            const auto category = categoryOf(*host, rs.field(0).toString());
-            for (CategoryCount& c : counts)
-                if (category && c.name == *category) {
-                    ++c.count;
-                    break;
-                }
-        }
-        rs.close();
-        db.close();
-    });
-    if (!ok)
-        return std::nullopt;
-    return counts;
 }
 
 QList<CategoryCount> topCategories(QList<CategoryCount> counts, int shown) {

@@ -82,17 +82,13 @@ bool TransferCategoryEntries(store::StoreContext& ctx, const QString& from, cons
 // the last failed attempt, which reported it.
 std::optional<int> CountCategoryEntries(store::StoreContext& ctx, const QString& from);
 
-// The breakdown of entries per category: every category of Cats (as stored, in table order) with the
-// number of entries whose decoded category equals the name exactly, counting only the entries the
-// signed-in account may see (the entry list's rule: public ones and its own private ones).
+// One category of the breakdown and its number of entries (entries::ReadCategoryBreakdown reads them:
+// counting applies the entries' visibility rule).
 struct CategoryCount {
     QString name;
     int count = 0;
     bool operator==(const CategoryCount&) const = default;
 };
-
-// Reads the counts (code VK201); nothing after a failure (reported).
-std::optional<QList<CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx);
 
 // The categories the chart shows: ranked by count, largest first, equal counts in table order, at most
 // the first five.

@@ -38,8 +38,8 @@ StoredEntry encodeEntry(automation::HostComponent& host, const EntryValues& valu
     using categories::toStored;
     StoredEntry s;
     s[PDF1] = host.ecode(toStored(values.description));
-    for (int i = 0; i < 4; ++i)
-        s[PDF2 + i] = host.ecode(toStored(values.fields[static_cast<std::size_t>(i)]));
+    for (std::size_t i = 0; i < values.fields.size(); ++i)
+        s[PDF2 + i] = host.ecode(toStored(values.fields[i]));
     s[PDF6] = host.ecode(toStored(values.notes));
     s[sCat] = host.ecode(values.category);
     s[dtLB] = host.ecode(account);
@@ -124,7 +124,7 @@ QString shownChangeDate(const QString& stamp, const QString& dateFormat, bool mo
     return platform::formatDatePicture(dateFormat, platform::parseMonthFirstStamp(monthFirstText));
 }
 
-ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options) {
+ButtonRules rulesFor(const QString& role, const store::AdminOptions& options) {
     return {admin::mayAdd(role, options),         admin::mayEdit(role, options),
             admin::mayDelete(role, options),      admin::mayPrint(role, options),
             admin::seesLastChange(role, options), admin::mayOpenCategoryEditor(role, options)};

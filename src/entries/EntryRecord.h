@@ -4,7 +4,7 @@
 // that write it, and which main window buttons a role gets. Pure rules; the operations that use them
 // are in EntryStore.h.
 
-#include "admin/AdminOptions.h"
+#include "store/AdminOptions.h"
 #include "store/StoreContext.h"
 
 #include <QDateTime>
@@ -96,6 +96,6 @@ struct ButtonRules {
     bool categoryEditor = true; // the entry editor's category editor button
     bool operator==(const ButtonRules&) const = default;
 };
-ButtonRules rulesFor(const QString& role, const admin::AdminOptions& options);
+ButtonRules rulesFor(const QString& role, const store::AdminOptions& options);
 
 } // namespace vk::entries

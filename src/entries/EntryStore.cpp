@@ -853,4 +853,40 @@ QString unreadableNotice(int count) {
                       : QStringLiteral("%1 entries cannot be read and are left out.").arg(count);
 }
 
+std::optional<QList<categories::CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx) {
+    QList<categories::CategoryCount> counts;
+    const bool ok = store::attempt(ctx, store::Code::VK201, [&] {
+        counts.clear();
+        auto host = store::consoleComponent(ctx);
+        store::Database db = store::openDataDb(ctx);
+        store::Recordset cats = db.openRecordset(QStringLiteral("Select * from Cats"));
+        for (; !cats.eof(); cats.moveNext())
+            counts.append({cats.field(0).toString(), 0});
+        cats.close();
+        const QString account = ctx.console.user.accountName();
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select sCat, sAvl, dtLB from PDF"));
+        int unreadable = 0;
+        for (; !rs.eof(); rs.moveNext())
+            readRow(unreadable, [&] {
+                // Only what the entry list would show this account: another account's private entries
+                // must not be told, not even by number.
+                const QString availability = host->dcode(rs.field(1).toString());
+                if (!isPublic(availability) &&
+                    !entryVisible(availability, host->dcode(rs.field(2).toString()), account))
+                    return;
+                const QString category = host->dcode(rs.field(0).toString());
+                for (categories::CategoryCount& c : counts)
+                    if (c.name == category) {
+                        ++c.count;
+                        break;
+                    }
+            });
+        rs.close();
+        db.close();
+    });
+    if (!ok)
+        return std::nullopt;
+    return counts;
+}
+
 } // namespace vk::entries

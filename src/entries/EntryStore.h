@@ -5,6 +5,7 @@
 // whether it succeeded and fills plain values that the screens copy into their widgets.
 
 #include "categories/Categories.h"
+#include "categories/CategoryStore.h"
 #include "entries/EntryRecord.h"
 #include "store/StoreContext.h"
 
@@ -163,5 +164,11 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term,
 
 // The notice for rows left out because they could not be read; empty for none.
 QString unreadableNotice(int count);
+
+// The breakdown of entries per category: every category of Cats (as stored, in table order) with the
+// number of entries whose decoded category equals the name exactly, counting only the entries the
+// signed-in account may see (the entry list's rule: public ones and its own private ones). A row that
+// does not decode counts nowhere. Nothing after a failure (code VK201, reported).
+std::optional<QList<categories::CategoryCount>> ReadCategoryBreakdown(store::StoreContext& ctx);
 
 } // namespace vk::entries

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "AddinFixture.h"
 #include "addin/ClsMain.h"
 #include "store/Schema.h"
 
@@ -365,7 +365,7 @@ private slots:
     }
 
     void locationsFollowTheSite() {
-        test::SiteFixture site;
+        test::AddinFixture site;
         QTemporaryDir other;
         store::createDeliveredDatabases(site.engine, other.path());
         ClsMain cls(*site.state);
@@ -391,7 +391,7 @@ private slots:
     }
 
     void locationFailuresAreAnswersNotErrors() {
-        test::SiteFixture site;
+        test::AddinFixture site;
         QVERIFY(QFile::remove(site.file(store::PathsDbFile)));
         ClsMain cls(*site.state);
         QCOMPARE(cls.DLOC(), QStringLiteral("ERROR"));

@@ -1,6 +1,8 @@
 // clsMain's D-Bus contract, over a private peer-to-peer connection (no bus daemon needed).
 #include "TestPorts.h"
 #include "addin/ClsMainAdaptor.h"
+#include "automation/ComponentRegistry.h"
+#include "store/Engine.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

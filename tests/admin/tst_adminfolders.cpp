@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "admin/AdminFolders.h"
 #include "store/Engine.h"
 #include "store/Schema.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "admin/AdminOptions.h"
 #include "store/Engine.h"
 #include "store/Schema.h"
@@ -11,7 +11,13 @@ using admin::AdminOptions;
 
 namespace {
 
-void executeSecurity(test::SiteFixture& f, const QString& sql, const QString& folder = {}) {
+// The site, and the options and BypassConfirm the add-in holds once loaded.
+struct OptionsSite : test::SiteFixture {
+    AdminOptions options;
+    bool bypassConfirm = false;
+};
+
+void executeSecurity(OptionsSite& f, const QString& sql, const QString& folder = {}) {
     store::Database db(f.engine,
                        store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
     db.execute(sql);
@@ -19,7 +25,7 @@ void executeSecurity(test::SiteFixture& f, const QString& sql, const QString& fo
 }
 
 // KeyValue of every row of a key, in table order.
-QStringList keyValues(test::SiteFixture& f, const QString& key, const QString& folder = {}) {
+QStringList keyValues(OptionsSite& f, const QString& key, const QString& folder = {}) {
     store::Database db(f.engine,
                        store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
     store::Recordset rs =
@@ -30,7 +36,7 @@ QStringList keyValues(test::SiteFixture& f, const QString& key, const QString& f
     return values;
 }
 
-QPair<QString, QString> sysPaths(test::SiteFixture& f) {
+QPair<QString, QString> sysPaths(OptionsSite& f) {
     store::Database db(f.engine, f.file(store::PathsDbFile));
     store::Recordset rs = db.openRecordset(QStringLiteral("Select ActivePT, BackupPT from sysPaths"));
     return {rs.field(0).toString(), rs.field(1).toString()};
@@ -75,10 +81,10 @@ void TestAdminOptions::keyLists() {
 }
 
 void TestAdminOptions::loadDelivered() {
-    test::SiteFixture f;
-    f.state->options = allOn();
-    f.state->bypassConfirm = true;
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
+    OptionsSite f;
+    f.options = allOn();
+    f.bypassConfirm = true;
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
     // As delivered; CNFBYP has no row until the upgrade.
     AdminOptions expected;
     expected.NewCat = true;
@@ -87,8 +93,8 @@ void TestAdminOptions::loadDelivered() {
     expected.RegEdit = true;
     expected.Links = true;
     expected.ViewCat = true;
-    QVERIFY(f.state->options == expected);
-    QVERIFY(!f.state->bypassConfirm);
+    QVERIFY(f.options == expected);
+    QVERIFY(!f.bypassConfirm);
     QVERIFY(f.ports.messageBox.shown.isEmpty());
 }
 
@@ -126,31 +132,31 @@ void TestAdminOptions::loadReadsExactValues() {
     QFETCH(QString, key);
     QFETCH(QString, sql);
     QFETCH(bool, on);
-    test::SiteFixture f;
+    OptionsSite f;
     executeSecurity(f, sql);
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
     for (const auto& k : admin::loadOrder())
         if (k.key == key)
-            QCOMPARE(f.state->options.*k.member, on);
+            QCOMPARE(f.options.*k.member, on);
     if (key == QStringLiteral("CNFBYP"))
-        QCOMPARE(f.state->bypassConfirm, on);
+        QCOMPARE(f.bypassConfirm, on);
 }
 
 void TestAdminOptions::loadFailureKeepsUnreadOptions() {
-    test::SiteFixture f;
-    f.state->options = allOn();
-    f.state->bypassConfirm = true;
+    OptionsSite f;
+    f.options = allOn();
+    f.bypassConfirm = true;
     f.failNth(5, {QStringLiteral("query")}); // one attempt; Links is the fifth key
-    QVERIFY(!admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
+    QVERIFY(!admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
     // Read before the failure: AdminPrint, CatTrans, DiscMode, FullScr are off as stored.
-    QVERIFY(!f.state->options.AdminPrint);
-    QVERIFY(!f.state->options.CatTrans);
-    QVERIFY(!f.state->options.DiscMode);
-    QVERIFY(!f.state->options.FullScr);
+    QVERIFY(!f.options.AdminPrint);
+    QVERIFY(!f.options.CatTrans);
+    QVERIFY(!f.options.DiscMode);
+    QVERIFY(!f.options.FullScr);
     // Not read: they keep what they had.
-    QVERIFY(f.state->options.RegDelete);
-    QVERIFY(f.state->options.CNFBYP);
-    QVERIFY(f.state->bypassConfirm);
+    QVERIFY(f.options.RegDelete);
+    QVERIFY(f.options.CNFBYP);
+    QVERIFY(f.bypassConfirm);
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK231 : Retrieval Error"));
 }
@@ -163,7 +169,7 @@ void TestAdminOptions::saveThenLoadRoundTrip_data() {
 
 void TestAdminOptions::saveThenLoadRoundTrip() {
     QFETCH(bool, bypass);
-    test::SiteFixture f;
+    OptionsSite f;
     executeSecurity(f, QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
     AdminOptions o;
     o.SysClose = true;
@@ -172,9 +178,9 @@ void TestAdminOptions::saveThenLoadRoundTrip() {
     o.DiscMode = true;
     o.CNFBYP = bypass;
     QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
-                                    f.state->options, f.state->bypassConfirm));
-    QCOMPARE(f.state->bypassConfirm, bypass);
-    QVERIFY(f.state->options == o);
+                                    f.options, f.bypassConfirm));
+    QCOMPARE(f.bypassConfirm, bypass);
+    QVERIFY(f.options == o);
     QCOMPARE(keyValues(f, QStringLiteral("CNFBYP")), QStringList{bypass ? "YES" : "NO"});
     QCOMPARE(keyValues(f, QStringLiteral("SysClose")), QStringList{"1"});
     QCOMPARE(keyValues(f, QStringLiteral("NewCat")), QStringList{"0"});
@@ -187,34 +193,34 @@ void TestAdminOptions::saveThenLoadRoundTrip() {
         QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Success"));
         QCOMPARE(f.ports.messageBox.shown[0].icon, platform::Icon::Information);
     }
-    f.state->options = AdminOptions{};
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
-    QVERIFY(f.state->options == o);
+    f.options = AdminOptions{};
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
+    QVERIFY(f.options == o);
 }
 
 void TestAdminOptions::saveWithoutBypassRowCreatesNothing() {
-    test::SiteFixture f;
+    OptionsSite f;
     AdminOptions o;
     o.CNFBYP = true;
     QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
-                                    f.state->options, f.state->bypassConfirm));
-    QVERIFY(f.state->bypassConfirm);
+                                    f.options, f.bypassConfirm));
+    QVERIFY(f.bypassConfirm);
     QVERIFY(f.ports.messageBox.shown.isEmpty());
     QVERIFY(keyValues(f, QStringLiteral("CNFBYP")).isEmpty());
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
-    QVERIFY(!f.state->options.CNFBYP);
-    QVERIFY(!f.state->bypassConfirm);
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
+    QVERIFY(!f.options.CNFBYP);
+    QVERIFY(!f.bypassConfirm);
 }
 
 void TestAdminOptions::saveWithSitePathLeavesPathsAlone() {
-    test::SiteFixture f;
+    OptionsSite f;
     QTemporaryDir program;
     store::createPathsDb(f.engine, program.path());
     f.state->store.folders.programFolder = program.path();
     f.state->console.paths.item[8] = f.folder();
     QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("/elsewhere"),
-                                    QStringLiteral("/elsewhere"), AdminOptions{}, f.state->options,
-                                    f.state->bypassConfirm));
+                                    QStringLiteral("/elsewhere"), AdminOptions{}, f.options,
+                                    f.bypassConfirm));
     QCOMPARE(f.state->store.folders.activePath, f.folder());
     QCOMPARE(f.state->store.folders.backupPath, f.folder());
     store::Database db(f.engine, store::joinPath(program.path(), store::PathsDbFile));
@@ -224,26 +230,26 @@ void TestAdminOptions::saveWithSitePathLeavesPathsAlone() {
 }
 
 void TestAdminOptions::saveAppTokenInAnyCase() {
-    test::SiteFixture f;
+    OptionsSite f;
     f.state->store.folders.activePath = QStringLiteral("/stale");
     f.state->store.folders.backupPath = QStringLiteral("/stale");
     QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral(" $app "), QStringLiteral("$App"),
-                                    AdminOptions{}, f.state->options, f.state->bypassConfirm));
+                                    AdminOptions{}, f.options, f.bypassConfirm));
     QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
     QCOMPARE(f.state->store.folders.activePath, f.folder());
     QCOMPARE(f.state->store.folders.backupPath, f.folder());
 }
 
 void TestAdminOptions::savePathKeepsTextAsTyped() {
-    test::SiteFixture f;
+    OptionsSite f;
     // A folder whose name holds an apostrophe and mixed letter case.
     const QString data = f.file(QStringLiteral("Bob's Data"));
     const QString backup = f.file(QStringLiteral("Backup Here"));
     QVERIFY(QDir().mkpath(data));
     QVERIFY(QDir().mkpath(backup));
     store::createSecurityDb(f.engine, data);
-    QVERIFY(admin::SaveAdminOptions(f.state->store, data, backup, AdminOptions{}, f.state->options,
-                                    f.state->bypassConfirm));
+    QVERIFY(
+        admin::SaveAdminOptions(f.state->store, data, backup, AdminOptions{}, f.options, f.bypassConfirm));
     QCOMPARE(sysPaths(f), qMakePair(data, backup));
     QCOMPARE(f.state->store.folders.activePath, data);
     QCOMPARE(f.state->store.folders.backupPath, backup);
@@ -255,12 +261,12 @@ void TestAdminOptions::savePathKeepsTextAsTyped() {
 }
 
 void TestAdminOptions::saveFailsWithoutSecurityDb() {
-    test::SiteFixture f;
+    OptionsSite f;
     f.state->store.retryLimit = 2;
     const QString empty = f.file(QStringLiteral("Empty"));
     QVERIFY(QDir().mkpath(empty));
-    QVERIFY(!admin::SaveAdminOptions(f.state->store, empty, QStringLiteral("$APP"), allOn(), f.state->options,
-                                     f.state->bypassConfirm));
+    QVERIFY(!admin::SaveAdminOptions(f.state->store, empty, QStringLiteral("$APP"), allOn(), f.options,
+                                     f.bypassConfirm));
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
     QVERIFY(f.ports.messageBox.shown[0].text.startsWith(QStringLiteral("Could not update database!\r\n(")));
@@ -275,7 +281,7 @@ void TestAdminOptions::saveFailsWithoutSecurityDb() {
 }
 
 void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
-    test::SiteFixture f;
+    OptionsSite f;
     f.state->store.retryLimit = 2;
     const QString data = f.file(QStringLiteral("New Data"));
     QVERIFY(QDir().mkpath(data));
@@ -285,16 +291,15 @@ void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
         if (step == QStringLiteral("execute") && detail.contains(QStringLiteral("BackupPT")))
             throw Failure(QStringLiteral("Injected"), 3146, QStringLiteral("disk full"));
     });
-    QVERIFY(!admin::SaveAdminOptions(f.state->store, data, data, allOn(), f.state->options,
-                                     f.state->bypassConfirm));
+    QVERIFY(!admin::SaveAdminOptions(f.state->store, data, data, allOn(), f.options, f.bypassConfirm));
     f.engine.setFaultHook({});
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK227 : Update Failed"));
     // Both folder updates are one transaction: neither stays.
     QCOMPARE(sysPaths(f), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
     QCOMPARE(f.state->store.folders.activePath, f.folder());
-    QCOMPARE(f.state->options, AdminOptions{});
-    QVERIFY(!f.state->bypassConfirm);
+    QCOMPARE(f.options, AdminOptions{});
+    QVERIFY(!f.bypassConfirm);
 }
 
 QTEST_GUILESS_MAIN(TestAdminOptions)

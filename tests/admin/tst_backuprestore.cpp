@@ -1,5 +1,5 @@
+#include "SiteFixture.h"
 #include "SiteKey.h"
-#include "TestPorts.h"
 #include "admin/BackupRestore.h"
 #include "automation/ComponentRegistry.h"
 #include "store/Engine.h"
@@ -106,16 +106,14 @@ void TestBackupRestore::fileNames() {
 
 void TestBackupRestore::backupMakesAndReplacesTheCopy_data() {
     QTest::addColumn<bool>("earlier");
-    QTest::addColumn<bool>("bypass");
-    QTest::newRow("first backup") << false << false;
-    QTest::newRow("replaces the earlier one, bypass set") << true << true;
+    QTest::newRow("first backup") << false;
+    QTest::newRow("replaces the earlier one") << true;
 }
 
+// The success message is shown whatever BypassConfirm says: the backup does not read it.
 void TestBackupRestore::backupMakesAndReplacesTheCopy() {
     QFETCH(bool, earlier);
-    QFETCH(bool, bypass);
     test::SiteFixture f;
-    f.state->bypassConfirm = bypass;
     const QString backupFolder = f.file(QStringLiteral("Bob's Backup"));
     QVERIFY(QDir().mkpath(backupFolder));
     const admin::BackupFiles files = admin::backupFilesFor(f.folder(), backupFolder + QLatin1Char('/'));

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "admin/Cleanup.h"
 #include "automation/Components.h"
 #include "store/Engine.h"

@@ -3,7 +3,7 @@
 // A site whose data database has the Alerts table and whose console lists a few accounts, among them
 // names with letters outside ASCII and with an apostrophe; with helpers to store and read conditions.
 
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "alerts/AlertConditions.h"
 #include "store/Engine.h"
 #include "store/Schema.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "alerts/AlertStore.h"
 #include "store/Engine.h"
 #include "store/Schema.h"

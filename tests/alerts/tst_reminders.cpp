@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "alerts/Reminders.h"
 #include "automation/Components.h"
 

@@ -1,6 +1,6 @@
 // The attachment rows of an entry, the naming rules, the drive rule and what opening a file may do.
 
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "attachments/AttachmentStore.h"
 #include "platform/QtPorts.h"
 #include "store/Engine.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "categories/Categories.h"
 #include "store/Engine.h"
 #include "store/Schema.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
@@ -392,7 +392,7 @@ void TestCategoryStore::transferStoresTheCodeAsGiven() {
     QVERIFY(categories::TransferCategoryEntries(f.state->store, QStringLiteral("home"),
                                                 QStringLiteral(" web site ")));
     // Every moved entry still reads, with the name as the lists show it.
-    const auto counts = categories::ReadCategoryBreakdown(f.state->store);
+    const auto counts = entries::ReadCategoryBreakdown(f.state->store);
     QVERIFY(counts);
     for (const CategoryCount& c : *counts)
         QCOMPARE(c.count, c.name == QStringLiteral("WEB SITE") ? 2 : 0);
@@ -508,7 +508,7 @@ void TestCategoryStore::breakdownCounts() {
     setStoredCategory(f, addEntry(f, QStringLiteral("d"), QStringLiteral("HOME")), QStringLiteral("home"));
     setStoredCategory(f, addEntry(f, QStringLiteral("e"), QStringLiteral("HOME")), QStringLiteral("NOWHERE"));
     f.state->console.user.item[2] = account;
-    const auto counts = categories::ReadCategoryBreakdown(f.state->store);
+    const auto counts = entries::ReadCategoryBreakdown(f.state->store);
     QVERIFY(counts);
     QList<CategoryCount> expected;
     for (const QString& name : column(f, QStringLiteral("Select CatName from Cats")))
@@ -518,7 +518,7 @@ void TestCategoryStore::breakdownCounts() {
     QCOMPARE(*counts, expected);
 
     f.failNth(1, {QStringLiteral("query")});
-    QVERIFY(!categories::ReadCategoryBreakdown(f.state->store));
+    QVERIFY(!entries::ReadCategoryBreakdown(f.state->store));
     QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("VK201 : Retrieval Error"));
 }
 

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "entries/EntryClip.h"
 #include "entries/EntryStore.h"
 #include "store/Engine.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
@@ -15,12 +15,17 @@ using namespace vk;
 
 namespace {
 
+// The site, and the selected entry the list and the details fill (the main window's, in the add-in).
+struct EntrySite : test::SiteFixture {
+    entries::SelectedEntry selected;
+};
+
 const QStringList Categories = {QStringLiteral("HOME"), QStringLiteral("WEB SITE"), QStringLiteral("home ")};
 
 // Writes rows in one transaction, as InsertEntry encodes them, each saved by its owner: every seventh
 // is another account's private entry; the categories take turns. Returns the descriptions the signed-in
 // account sees in each category, in the list's order.
-QMap<QString, QStringList> writeMany(test::SiteFixture& f, int count) {
+QMap<QString, QStringList> writeMany(EntrySite& f, int count) {
     QMap<QString, QStringList> seen;
     auto host = test::makeFakeHost(f.host);
     store::Database db(f.engine, f.file(store::DataDbFile));
@@ -65,10 +70,10 @@ private slots:
     }
     void manyBatches() {
         QFETCH(QString, filter);
-        test::SiteFixture f;
+        EntrySite f;
         const QMap<QString, QStringList> seen = writeMany(f, 3000);
         entries::EntryListing listing;
-        QVERIFY(entries::FillEntryList(f.state->store, filter, listing, f.state->selected));
+        QVERIFY(entries::FillEntryList(f.state->store, filter, listing, f.selected));
         QCOMPARE(descriptions(listing), seen.value(filter));
         QCOMPARE(listing.unreadable, 0);
         // Each item carries its own row's key: the rows were written from the last entry to the first.
@@ -78,7 +83,7 @@ private slots:
 
     // A row that cannot be read is left out and counted, wherever it lies; the others are all listed.
     void unreadableRowsAmongMany() {
-        test::SiteFixture f;
+        EntrySite f;
         const QMap<QString, QStringList> seen = writeMany(f, 3000);
         {
             store::Database db(f.engine, f.file(store::DataDbFile));
@@ -87,8 +92,7 @@ private slots:
             db.close();
         }
         entries::EntryListing listing;
-        QVERIFY(
-            entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.state->selected));
+        QVERIFY(entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
         QCOMPARE(listing.unreadable, 3);
         QCOMPARE(listing.entries.size(), seen.value(categories::AllCategories).size() - 3);
     }
@@ -96,7 +100,7 @@ private slots:
     // The component failing on a decoding thread fails the whole list, reported once, on the caller's
     // thread: no half-read list.
     void componentFailureOnADecoder() {
-        test::SiteFixture f;
+        EntrySite f;
         writeMany(f, 3000);
         std::atomic<int> calls = 0;
         f.host->failOn = [&](const QString& call) {
@@ -104,8 +108,7 @@ private slots:
                 throw Failure(QStringLiteral("zuvolib"), 1001, QStringLiteral("No key"));
         };
         entries::EntryListing listing;
-        QVERIFY(
-            !entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.state->selected));
+        QVERIFY(!entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
         QVERIFY(listing.entries.isEmpty());
         QCOMPARE(f.ports.messageBox.shown.size(), 1);
         QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));

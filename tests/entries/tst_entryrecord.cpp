@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "categories/Categories.h"
 #include "entries/EntryRecord.h"
 #include "platform/Failure.h"
@@ -306,7 +306,7 @@ void TestEntryRecord::buttonRules() {
     QFETCH(QString, role);
     QFETCH(QStringList, on);
     QFETCH(ButtonRules, expected);
-    admin::AdminOptions o;
+    store::AdminOptions o;
     o.RegAddCopy = on.contains(QStringLiteral("RegAddCopy"));
     o.RegEdit = on.contains(QStringLiteral("RegEdit"));
     o.RegDelete = on.contains(QStringLiteral("RegDelete"));

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "automation/Components.h"
 #include "entries/EntryStore.h"
 #include "store/Engine.h"
@@ -12,6 +12,11 @@ using categories::CategoryPicture;
 
 namespace {
 
+// The site, and the selected entry the list and the details fill (the main window's, in the add-in).
+struct EntrySite : test::SiteFixture {
+    entries::SelectedEntry selected;
+};
+
 // One row as stored, with the availability and owner written as given (not only "0" and "1").
 struct Row {
     QString description;
@@ -23,7 +28,7 @@ struct Row {
     QString stamp = QStringLiteral("03/14/2015 02:05:09 pm");
 };
 
-qint64 putRow(test::SiteFixture& f, const Row& r) {
+qint64 putRow(EntrySite& f, const Row& r) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
     entries::EntryValues v;
     v.description = r.description;
@@ -39,14 +44,14 @@ qint64 putRow(test::SiteFixture& f, const Row& r) {
     return key;
 }
 
-void execute(test::SiteFixture& f, const QString& sql) {
+void execute(EntrySite& f, const QString& sql) {
     store::Database db(f.engine, f.file(store::DataDbFile));
     db.execute(sql);
     db.close();
 }
 
 // The decoded columns of every row of PDF, in key order.
-QList<QStringList> storedRows(test::SiteFixture& f) {
+QList<QStringList> storedRows(EntrySite& f) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
     store::Database db(f.engine, f.file(store::DataDbFile));
     store::Recordset rs = db.openRecordset(QStringLiteral("Select * from PDF order by pNum"));
@@ -67,7 +72,7 @@ QList<QStringList> storedRows(test::SiteFixture& f) {
 
 // The key of the row whose description, decoded, trimmed and upper-cased, is name; a key no row has
 // when there is none. Read without the code under test.
-qint64 keyOf(test::SiteFixture& f, const QString& name) {
+qint64 keyOf(EntrySite& f, const QString& name) {
     qint64 key = 1'000'000;
     for (const QStringList& row : storedRows(f))
         if (categories::fromStored(row[1 + entries::PDF1]).trimmed().toUpper() == name)
@@ -83,9 +88,9 @@ QStringList descriptions(const entries::EntryListing& listing) {
     return out;
 }
 
-bool fill(test::SiteFixture& f, const QString& filter, QStringList& items, int* unreadable = nullptr) {
+bool fill(EntrySite& f, const QString& filter, QStringList& items, int* unreadable = nullptr) {
     entries::EntryListing listing;
-    const bool ok = entries::FillEntryList(f.state->store, filter, listing, f.state->selected);
+    const bool ok = entries::FillEntryList(f.state->store, filter, listing, f.selected);
     items = descriptions(listing);
     if (unreadable)
         *unreadable = listing.unreadable;
@@ -93,18 +98,18 @@ bool fill(test::SiteFixture& f, const QString& filter, QStringList& items, int* 
 }
 
 // Shows the entry named as the list names it, as choosing its list item does.
-bool show(test::SiteFixture& f, const QString& name, entries::DetailsView& view) {
-    return entries::ShowEntryDetails(f.state->store, keyOf(f, name), view, f.state->selected);
+bool show(EntrySite& f, const QString& name, entries::DetailsView& view) {
+    return entries::ShowEntryDetails(f.state->store, keyOf(f, name), view, f.selected);
 }
 
 // Replaces one stored column of a row by a text that is no code, as a damaged or foreign row has.
-void spoil(test::SiteFixture& f, qint64 key, const QString& column) {
+void spoil(EntrySite& f, qint64 key, const QString& column) {
     execute(f, QStringLiteral("Update PDF set %1 = 'not a code' where pNum = %2").arg(column).arg(key));
 }
 
 // Makes the engine fail every step named step whose text starts with prefix, up to times times (all when
 // negative), as a locked or damaged file would.
-void failWhere(test::SiteFixture& f, const QString& step, const QString& prefix, int times = -1) {
+void failWhere(EntrySite& f, const QString& step, const QString& prefix, int times = -1) {
     auto left = std::make_shared<int>(times);
     f.engine.setFaultHook([step, prefix, left](const QString& s, const QString& detail) {
         if (s != step || !detail.startsWith(prefix) || *left == 0)
@@ -115,7 +120,7 @@ void failWhere(test::SiteFixture& f, const QString& step, const QString& prefix,
 }
 
 // The eID of every attachment row, sorted.
-QStringList attachmentOwners(test::SiteFixture& f) {
+QStringList attachmentOwners(EntrySite& f) {
     store::Database db(f.engine, f.file(store::DataDbFile));
     store::Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach order by eID"));
     QStringList out;
@@ -124,7 +129,7 @@ QStringList attachmentOwners(test::SiteFixture& f) {
     return out;
 }
 
-void attach(test::SiteFixture& f, qint64 key, const QString& name) {
+void attach(EntrySite& f, qint64 key, const QString& name) {
     execute(f, QStringLiteral("Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values (%1, %2, "
                               "'/files/a', '1')")
                    .arg(store::quoted(QString::number(key)), store::quoted(name)));
@@ -139,7 +144,7 @@ entries::EntryValues valuesOf(const QString& description, bool isPrivate = false
 }
 
 // The shared data set of the list and search tests.
-void putListData(test::SiteFixture& f) {
+void putListData(EntrySite& f) {
     putRow(f, {QStringLiteral("alpha"), QStringLiteral("HOME"), QStringLiteral("0"), QStringLiteral("root")});
     putRow(f, {QStringLiteral(" beta "), QStringLiteral(" home office "), QStringLiteral("0"),
                QStringLiteral("root")});
@@ -161,7 +166,7 @@ struct OtherWorkstation {
     store::Database db;
     std::unique_ptr<automation::HostComponent> host =
         test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    explicit OtherWorkstation(test::SiteFixture& f) : db(engine, f.file(store::DataDbFile)) {
+    explicit OtherWorkstation(EntrySite& f) : db(engine, f.file(store::DataDbFile)) {
         sqlite3_busy_timeout(db.handle(), 0);
     }
     // Saves the entry as account would, at stamp.
@@ -183,8 +188,7 @@ struct OtherWorkstation {
 };
 
 // Stores the texts as given, before encoding: a row written by an earlier build.
-qint64 putStoredTexts(test::SiteFixture& f, const QString& description,
-                      const std::array<QString, 4>& fields) {
+qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array<QString, 4>& fields) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
     entries::StoredEntry s;
     s[entries::PDF1] = host->ecode(description);
@@ -260,7 +264,7 @@ private slots:
 };
 
 void TestEntryStore::insertWritesTheStoredForm() {
-    test::SiteFixture f;
+    EntrySite f;
     entries::EntryValues v;
     v.description = QStringLiteral("Owner's PIN");
     v.fields = {QStringLiteral("1234"), QStringLiteral(" b "), QString(), QStringLiteral("x'y")};
@@ -284,7 +288,7 @@ void TestEntryStore::insertWritesTheStoredForm() {
 }
 
 void TestEntryStore::insertWritesAtMostOnce() {
-    test::SiteFixture f;
+    EntrySite f;
     f.state->store.retryLimit = 3;
     f.failNth(1, {QStringLiteral("close")}); // the close after the insert fails once
     entries::EntryValues v;
@@ -300,7 +304,7 @@ void TestEntryStore::insertWritesAtMostOnce() {
 }
 
 void TestEntryStore::insertReportsLastFailure() {
-    test::SiteFixture f;
+    EntrySite f;
     f.state->store.retryLimit = 2;
     f.host->failOn = [](const QString& call) {
         if (call == QStringLiteral("ecode"))
@@ -333,7 +337,7 @@ void TestEntryStore::duplicateTest_data() {
 void TestEntryStore::duplicateTest() {
     QFETCH(QString, description);
     QFETCH(bool, used);
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f,
            {QStringLiteral("Bank"), QStringLiteral("WEB SITE"), QStringLiteral("1"), QStringLiteral("mary")});
     putRow(f, {QStringLiteral("Owner's PIN"), QStringLiteral("CREDIT CARD")});
@@ -361,7 +365,7 @@ void TestEntryStore::duplicateTest() {
 }
 
 void TestEntryStore::duplicateTestFailureIsReportedAlone() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("existing")});
     const QList<QStringList> before = storedRows(f);
     f.state->store.retryLimit = 2;
@@ -396,7 +400,7 @@ void TestEntryStore::duplicateTestFailureIsReportedAlone() {
 }
 
 void TestEntryStore::updateRewritesEveryColumn() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("old"),
                                   QStringLiteral("HOME"),
                                   QStringLiteral("1"),
@@ -433,7 +437,7 @@ void TestEntryStore::updateDuplicateTest_data() {
 void TestEntryStore::updateDuplicateTest() {
     QFETCH(QString, description);
     QFETCH(bool, saved);
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("Alpha")});
     putRow(f, {QStringLiteral("BETA")});
     // Stored before descriptions were unique: an edit that keeps the description is not refused for it.
@@ -448,7 +452,7 @@ void TestEntryStore::updateDuplicateTest() {
 }
 
 void TestEntryStore::updateRetriesFromFirstStatement() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("old")});
     f.state->store.retryLimit = 2;
     QStringList executed;
@@ -481,7 +485,7 @@ void TestEntryStore::updateOfVanishedRow_data() {
 
 void TestEntryStore::updateOfVanishedRow() {
     QFETCH(bool, existed);
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("kept")});
     qint64 key = 0;
     if (existed) {
@@ -509,7 +513,7 @@ void TestEntryStore::updateFailureLeavesRowUnchanged_data() {
 
 void TestEntryStore::updateFailureLeavesRowUnchanged() {
     QFETCH(QString, failing);
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(
         f, {QStringLiteral("shared"), QStringLiteral("HOME"), QStringLiteral("0"), QStringLiteral("jsmith")});
     const QList<QStringList> before = storedRows(f);
@@ -534,7 +538,7 @@ void TestEntryStore::saveHoldsTheWriteLock_data() {
 
 void TestEntryStore::saveHoldsTheWriteLock() {
     QFETCH(bool, update);
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("old")});
     // Another workstation, with its own engine, saves the same description while this save is between
     // its duplicate test and its write.
@@ -576,7 +580,7 @@ void TestEntryStore::saveHoldsTheWriteLock() {
 }
 
 void TestEntryStore::deleteEntryTakesItsAttachments() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 doomed = putRow(f, {QStringLiteral("doomed")});
     const qint64 kept = putRow(f, {QStringLiteral("kept")});
     for (const char* name : {"A", "B", "C"})
@@ -607,7 +611,7 @@ void TestEntryStore::updateChecksTheRowAsRead_data() {
 
 void TestEntryStore::updateChecksTheRowAsRead() {
     QFETCH(QString, meanwhile);
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key =
         putRow(f, {QStringLiteral("Bank"),
                    QStringLiteral("HOME"),
@@ -672,7 +676,7 @@ void TestEntryStore::failureInsideTheSaveIsShownAfterIt_data() {
 
 void TestEntryStore::failureInsideTheSaveIsShownAfterIt() {
     QFETCH(bool, update);
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("existing")});
     const QList<QStringList> before = storedRows(f);
     f.state->store.retryLimit = 2;
@@ -710,7 +714,7 @@ void TestEntryStore::saveIntoDeletedCategory() {
     QFETCH(bool, update);
     QFETCH(QString, category);
     QFETCH(bool, saved);
-    test::SiteFixture f;
+    EntrySite f;
     execute(f, QStringLiteral("Insert into Cats (CatName) values ('OLD STUFF')"));
     const qint64 key = putRow(f, {QStringLiteral("entry"), QStringLiteral("HOME")});
     // The editor offered the category; then another workstation deleted it.
@@ -740,7 +744,7 @@ void TestEntryStore::saveIntoDeletedCategory() {
 }
 
 void TestEntryStore::deleteOfAnEntryAlreadyGone() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 gone = putRow(f, {QStringLiteral("gone")});
     putRow(f, {QStringLiteral("kept")});
     OtherWorkstation other(f);
@@ -762,7 +766,7 @@ void TestEntryStore::deleteOfAnEntryAlreadyGone() {
 }
 
 void TestEntryStore::typedEuroSurvivesEveryReading() {
-    test::SiteFixture f;
+    EntrySite f;
     const QString euro(QChar(0x20AC));
     const QString password = QStringLiteral("P") + euro + QStringLiteral("ss'word");
     entries::EntryValues v = valuesOf(QStringLiteral("Caf") + euro + QStringLiteral(" 'bar'"));
@@ -779,11 +783,11 @@ void TestEntryStore::typedEuroSurvivesEveryReading() {
     QCOMPARE(items, (QStringList{QStringLiteral("CAF") + euro + QStringLiteral(" 'BAR'"), "OLD'S"}));
 
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(f.state->store, key, view, f.state->selected));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, key, view, f.selected));
     QCOMPARE(view.header, QStringLiteral("CAF") + euro + QStringLiteral(" 'BAR'"));
     QCOMPARE(view.values, (std::array<QString, 5>{password, euro, euro + euro, QStringLiteral("'") + euro,
                                                   euro + QStringLiteral("'")}));
-    QVERIFY(entries::ShowEntryDetails(f.state->store, old, view, f.state->selected));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, old, view, f.selected));
     QCOMPARE(view.values[0], QStringLiteral("P'ss"));
 
     std::optional<entries::EditableEntry> edit;
@@ -813,7 +817,7 @@ void TestEntryStore::typedEuroSurvivesEveryReading() {
 }
 
 void TestEntryStore::deleteFailureRemovesNothing() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 key = putRow(f, {QStringLiteral("doomed")});
     for (const char* name : {"A", "B", "C"})
         attach(f, key, QString::fromLatin1(name));
@@ -882,7 +886,7 @@ void TestEntryStore::fillEntryList() {
     QFETCH(QString, account);
     QFETCH(QString, role);
     QFETCH(QStringList, expected);
-    test::SiteFixture f;
+    EntrySite f;
     putListData(f);
     f.state->console.user.item[2] = account;
     f.state->console.user.item[14] = role;
@@ -892,22 +896,22 @@ void TestEntryStore::fillEntryList() {
 }
 
 void TestEntryStore::fillEntryListClearsLastChange() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("alpha")});
-    f.state->selected.key = QStringLiteral("1");
-    f.state->selected.description = QStringLiteral("ALPHA");
-    f.state->selected.lastChangeDate = QStringLiteral("03/14/2015");
-    f.state->selected.lastChangeAccount = QStringLiteral("jsmith");
+    f.selected.key = QStringLiteral("1");
+    f.selected.description = QStringLiteral("ALPHA");
+    f.selected.lastChangeDate = QStringLiteral("03/14/2015");
+    f.selected.lastChangeAccount = QStringLiteral("jsmith");
     QStringList items;
     QVERIFY(fill(f, QStringLiteral("HOME"), items));
-    QVERIFY(f.state->selected.lastChangeDate.isEmpty());
-    QVERIFY(f.state->selected.lastChangeAccount.isEmpty());
-    QCOMPARE(f.state->selected.key, QStringLiteral("1"));
-    QCOMPARE(f.state->selected.description, QStringLiteral("ALPHA"));
+    QVERIFY(f.selected.lastChangeDate.isEmpty());
+    QVERIFY(f.selected.lastChangeAccount.isEmpty());
+    QCOMPARE(f.selected.key, QStringLiteral("1"));
+    QCOMPARE(f.selected.description, QStringLiteral("ALPHA"));
 }
 
 void TestEntryStore::fillEntryListRetryStartsEmpty() {
-    test::SiteFixture f;
+    EntrySite f;
     putListData(f);
     f.state->store.retryLimit = 3;
     f.failNth(5, {QStringLiteral("next")});
@@ -918,19 +922,19 @@ void TestEntryStore::fillEntryListRetryStartsEmpty() {
     // Every attempt fails: the message names the list's code; the list is empty, nothing is selected.
     f.failNth(0);
     f.state->store.folders.activePath = f.file(QStringLiteral("gone"));
-    f.state->selected.key = QStringLiteral("3");
-    f.state->selected.description = QStringLiteral("GAMMA");
+    f.selected.key = QStringLiteral("3");
+    f.selected.description = QStringLiteral("GAMMA");
     QVERIFY(!fill(f, categories::AllCategories, items));
     QVERIFY(items.isEmpty());
-    QVERIFY(!f.state->selected.valid());
-    QVERIFY(f.state->selected.description.isEmpty());
+    QVERIFY(!f.selected.valid());
+    QVERIFY(f.selected.description.isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
     QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("VK213 : Retrieval Error"));
     QCOMPARE(f.host->lines.last(), QStringLiteral("jsmith|ERROR: VK213 : Retrieval Error (Vorakeep)"));
 }
 
 void TestEntryStore::equalDescriptionsGiveEqualItems() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("abc")});
     putRow(f, {QStringLiteral("ABC")});
     QStringList items;
@@ -939,7 +943,7 @@ void TestEntryStore::equalDescriptionsGiveEqualItems() {
 }
 
 void TestEntryStore::listCarriesKeys() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 first = putRow(f, {QStringLiteral("abc"),
                                     QStringLiteral("HOME"),
                                     QStringLiteral("0"),
@@ -952,18 +956,18 @@ void TestEntryStore::listCarriesKeys() {
                                      {QStringLiteral("two"), {}, {}, {}}});
     const qint64 other = putRow(f, {QStringLiteral("aaa")});
     entries::EntryListing listing;
-    QVERIFY(entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.state->selected));
+    QVERIFY(entries::FillEntryList(f.state->store, categories::AllCategories, listing, f.selected));
     QCOMPARE(listing.entries, (QList<entries::ListedEntry>{{other, "AAA"}, {first, "ABC"}, {second, "ABC"}}));
     QCOMPARE(listing.unreadable, 0);
 
     // Equal descriptions: each item shows its own entry, not the last one of that name.
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(f.state->store, first, view, f.state->selected));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, first, view, f.selected));
     QCOMPARE(view.values[0], QStringLiteral("one"));
-    QCOMPARE(f.state->selected.key, QString::number(first));
-    QVERIFY(entries::ShowEntryDetails(f.state->store, second, view, f.state->selected));
+    QCOMPARE(f.selected.key, QString::number(first));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, second, view, f.selected));
     QCOMPARE(view.values[0], QStringLiteral("two"));
-    QCOMPARE(f.state->selected.key, QString::number(second));
+    QCOMPARE(f.selected.key, QString::number(second));
 }
 
 void TestEntryStore::unreadableRowsAreLeftOut_data() {
@@ -978,7 +982,7 @@ void TestEntryStore::unreadableRowsAreLeftOut_data() {
 void TestEntryStore::unreadableRowsAreLeftOut() {
     QFETCH(QString, column);
     QFETCH(bool, listed);
-    test::SiteFixture f;
+    EntrySite f;
     putListData(f);
     const qint64 alpha = keyOf(f, QStringLiteral("ALPHA"));
     const qint64 beta = keyOf(f, QStringLiteral("BETA"));
@@ -1006,20 +1010,20 @@ void TestEntryStore::unreadableRowsAreLeftOut() {
 
     // The details read every column: nothing is shown or selected, and the view says why.
     entries::DetailsView view;
-    QVERIFY(entries::ShowEntryDetails(f.state->store, beta, view, f.state->selected));
-    QVERIFY(f.state->selected.valid());
-    QVERIFY(entries::ShowEntryDetails(f.state->store, alpha, view, f.state->selected));
+    QVERIFY(entries::ShowEntryDetails(f.state->store, beta, view, f.selected));
+    QVERIFY(f.selected.valid());
+    QVERIFY(entries::ShowEntryDetails(f.state->store, alpha, view, f.selected));
     QVERIFY(!view.found);
     QVERIFY(view.unreadable);
     QVERIFY(view.values[0].isEmpty());
-    QVERIFY(!f.state->selected.valid());
+    QVERIFY(!f.selected.valid());
     QVERIFY(f.ports.messageBox.shown.isEmpty());
     QCOMPARE(entries::unreadableNotice(1), QStringLiteral("1 entry cannot be read and is left out."));
     QCOMPARE(entries::unreadableNotice(3), QStringLiteral("3 entries cannot be read and are left out."));
 }
 
 void TestEntryStore::componentFailureFailsTheWholeList() {
-    test::SiteFixture f;
+    EntrySite f;
     putListData(f);
     // A failure of the component itself (no key, say) is not one row's: the convention reports it.
     f.host->failOn = [](const QString& call) {
@@ -1034,7 +1038,7 @@ void TestEntryStore::componentFailureFailsTheWholeList() {
 }
 
 void TestEntryStore::details() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("other")});
     const qint64 key = putRow(
         f, {QStringLiteral(" Owner's pin "),
@@ -1059,7 +1063,7 @@ void TestEntryStore::details() {
     QVERIFY(!view.hasAttachments);
     QVERIFY(!view.privateMarker);
 
-    const entries::SelectedEntry& s = f.state->selected;
+    const entries::SelectedEntry& s = f.selected;
     QCOMPARE(s.key, QString::number(key));
     QCOMPARE(s.availability, QStringLiteral("0"));
     QCOMPARE(s.description, view.header);
@@ -1072,7 +1076,7 @@ void TestEntryStore::details() {
 }
 
 void TestEntryStore::detailsDateFollowsDateFormat() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("dated")});
     putRow(f, {QStringLiteral("undated"),
                QStringLiteral("HOME"),
@@ -1091,7 +1095,7 @@ void TestEntryStore::detailsDateFollowsDateFormat() {
 }
 
 void TestEntryStore::detailsCaptionsFromDefinition() {
-    test::SiteFixture f;
+    EntrySite f;
     execute(f, QStringLiteral(
                    "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
                    "values ('BANK', ' Bank' || char(8364) || 's name ', 'A', 'B', 'C', 'D', 'Remarks', 7)"));
@@ -1104,7 +1108,7 @@ void TestEntryStore::detailsCaptionsFromDefinition() {
 }
 
 void TestEntryStore::detailsKeepCaptionsWithoutDefinition() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("card"), QStringLiteral("CREDIT CARD")});
     putRow(f, {QStringLiteral("loose"), QStringLiteral("NO DEFINITION")});
     entries::DetailsView view;
@@ -1117,11 +1121,11 @@ void TestEntryStore::detailsKeepCaptionsWithoutDefinition() {
     QCOMPARE(view.captions, cardCaptions);
     QCOMPARE(view.descriptionCaption, QStringLiteral("Card Name:"));
     QCOMPARE(view.picture, CategoryPicture::CreditCard);
-    QCOMPARE(f.state->selected.captions, cardCaptions);
+    QCOMPARE(f.selected.captions, cardCaptions);
 }
 
 void TestEntryStore::detailsEquipmentButton() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("router"), QStringLiteral("EQUIPMENT")});
     putRow(f, {QStringLiteral("near"), QStringLiteral("EQUIPMENT 2")});
     entries::DetailsView view;
@@ -1133,7 +1137,7 @@ void TestEntryStore::detailsEquipmentButton() {
 }
 
 void TestEntryStore::detailsAttachmentsAndPrivateMarker() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 with = putRow(f, {QStringLiteral("with"), QStringLiteral("HOME"), QStringLiteral("1")});
     putRow(f, {QStringLiteral("without"), QStringLiteral("HOME"), QStringLiteral("2")});
     execute(f,
@@ -1148,15 +1152,15 @@ void TestEntryStore::detailsAttachmentsAndPrivateMarker() {
     QVERIFY(view.found);
     QVERIFY(!view.hasAttachments);
     QVERIFY(!view.privateMarker); // private, but not exactly "1"
-    QCOMPARE(f.state->selected.availability, QStringLiteral("2"));
+    QCOMPARE(f.selected.availability, QStringLiteral("2"));
 }
 
 void TestEntryStore::detailsNoMatchClearsSelection() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("shown")});
     entries::DetailsView view;
     QVERIFY(show(f, QStringLiteral("SHOWN"), view));
-    QVERIFY(f.state->selected.valid());
+    QVERIFY(f.selected.valid());
     const auto captions = view.captions;
     // The entry was deleted by another account since the list was filled.
     QVERIFY(show(f, QStringLiteral("GONE"), view));
@@ -1166,7 +1170,7 @@ void TestEntryStore::detailsNoMatchClearsSelection() {
     QCOMPARE(view.values, (std::array<QString, 5>{}));
     QCOMPARE(view.captions, captions);
     QVERIFY(view.lastChangeDate.isEmpty());
-    const entries::SelectedEntry& s = f.state->selected;
+    const entries::SelectedEntry& s = f.selected;
     QVERIFY(!s.valid());
     QVERIFY(s.availability.isEmpty());
     QVERIFY(s.description.isEmpty());
@@ -1177,14 +1181,14 @@ void TestEntryStore::detailsNoMatchClearsSelection() {
 }
 
 void TestEntryStore::detailsOtherAccountsPrivateEntryNotFound() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f,
            {QStringLiteral("secret"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("mary")});
     entries::DetailsView view;
     QVERIFY(show(f, QStringLiteral("SECRET"), view));
     QVERIFY(!view.found);
     QVERIFY(view.values[0].isEmpty());
-    QVERIFY(!f.state->selected.valid());
+    QVERIFY(!f.selected.valid());
     f.state->console.user.item[2] = QStringLiteral("mary");
     QVERIFY(show(f, QStringLiteral("SECRET"), view));
     QVERIFY(view.found);
@@ -1192,15 +1196,15 @@ void TestEntryStore::detailsOtherAccountsPrivateEntryNotFound() {
 }
 
 void TestEntryStore::detailsFailureClearsSelection() {
-    test::SiteFixture f;
+    EntrySite f;
     putRow(f, {QStringLiteral("first")});
     putRow(f, {QStringLiteral("second")});
     entries::DetailsView view;
     QVERIFY(show(f, QStringLiteral("FIRST"), view));
     const qint64 second = keyOf(f, QStringLiteral("SECOND"));
     f.failNth(1, {QStringLiteral("query")});
-    QVERIFY(!entries::ShowEntryDetails(f.state->store, second, view, f.state->selected));
-    QVERIFY(!f.state->selected.valid());
+    QVERIFY(!entries::ShowEntryDetails(f.state->store, second, view, f.selected));
+    QVERIFY(!f.selected.valid());
     QVERIFY(!view.found);
     QVERIFY(view.header.isEmpty());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);
@@ -1208,7 +1212,7 @@ void TestEntryStore::detailsFailureClearsSelection() {
 }
 
 void TestEntryStore::readForEditKeepsStoredValues() {
-    test::SiteFixture f;
+    EntrySite f;
     const QString longValue(70, QLatin1Char('x'));
     const qint64 key = putRow(f, {QStringLiteral(" Joe's card "),
                                   QStringLiteral(" credit card "),
@@ -1227,7 +1231,7 @@ void TestEntryStore::readForEditKeepsStoredValues() {
 }
 
 void TestEntryStore::readForEditOnlyVisibleEntries() {
-    test::SiteFixture f;
+    EntrySite f;
     const qint64 mine = putRow(f, {QStringLiteral("mine")});
     const qint64 marys = putRow(
         f, {QStringLiteral("secret"), QStringLiteral("HOME"), QStringLiteral("1"), QStringLiteral("mary")});
@@ -1244,7 +1248,7 @@ void TestEntryStore::readForEditOnlyVisibleEntries() {
 }
 
 void TestEntryStore::categoryCaptions() {
-    test::SiteFixture f;
+    EntrySite f;
     execute(f, QStringLiteral(
                    "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
                    "values ('BANK', 'Bank' || char(8364) || 's name', 'A', 'B', 'C', 'D', 'Remarks', 0)"));
@@ -1290,7 +1294,7 @@ void TestEntryStore::scan_data() {
 void TestEntryStore::scan() {
     QFETCH(QString, term);
     QFETCH(QStringList, expected);
-    test::SiteFixture f;
+    EntrySite f;
     const QString root = QStringLiteral("root");
     const QString home = QStringLiteral("HOME");
     putRow(f, {QStringLiteral("alpha"),
@@ -1319,7 +1323,7 @@ void TestEntryStore::scan() {
 }
 
 void TestEntryStore::scanFailure() {
-    test::SiteFixture f;
+    EntrySite f;
     f.state->store.folders.activePath = f.file(QStringLiteral("gone"));
     QVERIFY(!entries::ScanEntries(f.state->store, QStringLiteral("x")).has_value());
     QCOMPARE(f.ports.messageBox.shown.size(), 1);

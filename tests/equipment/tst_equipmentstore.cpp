@@ -1,6 +1,6 @@
 // The equipment add-in's list, its view of one item, and the entries tied to a piece of equipment.
 
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "entries/EntryStore.h"
 #include "equipment/EquipmentStore.h"
 #include "store/Engine.h"

@@ -3,7 +3,7 @@
 // A site of real encrypted databases with a few entries, for the main window's tests: the entries are
 // written by the add-in's own InsertEntry through the fake console component.
 
-#include "TestPorts.h"
+#include "AddinFixture.h"
 #include "addin/MainWindow.h"
 #include "addin/StartupSequence.h"
 #include "entries/EntryStore.h"
@@ -25,7 +25,7 @@ struct Entry {
     QString owner = QStringLiteral("jsmith"); // the account that saves it
 };
 
-class GuiSite : public SiteFixture {
+class GuiSite : public AddinFixture {
 public:
     addin::AddinState& st() { return *state; }
 

@@ -184,7 +184,7 @@ private slots:
 
         // A longer value shown by code stays whole and may shrink, never grow.
         box.setShownText(repeated(Grin, 60));
-        box.setCursorPosition(box.text().size());
+        box.setCursorPosition(static_cast<int>(box.text().size()));
         QTest::keyClicks(&box, QStringLiteral("c"));
         QCOMPARE(widgets::characterCount(box.text()), 60);
         QTest::keyClick(&box, Qt::Key_Backspace);

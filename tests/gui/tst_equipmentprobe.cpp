@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "AddinFixture.h"
 #include "addin/EquipmentProbe.h"
 
 #include <QtTest>
@@ -85,7 +85,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(QString, folder);
 
-        test::SiteFixture site;
+        test::AddinFixture site;
         EquipmentScript script{dloc, failOn, {}};
         if (installed)
             site.registry.overrideEquipment([&] { return std::make_unique<ScriptedEquipment>(script); });

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "AddinFixture.h"
 #include "addin/AboutScreen.h"
 #include "addin/LoginScreen.h"
 #include "addin/LogoScreen.h"
@@ -63,7 +63,7 @@ struct RecordingLock final : InPlaceLock {
 
 // A site, a stand-in main window on screen and the shell around it.
 struct Shell {
-    test::SiteFixture site;
+    test::AddinFixture site;
     QWidget main;
     RecordingLock inPlace;
     ShellController shell{*site.state, main, inPlace};
@@ -299,7 +299,7 @@ private slots:
     }
 
     void loginScreen() {
-        test::SiteFixture site;
+        test::AddinFixture site;
         site.ports.screen.m.logicalDpiX = 120.0;
         site.ports.screen.m.logicalDpiY = 120.0;
         site.ports.screen.m.widthPixels = 1280;
@@ -626,14 +626,14 @@ private slots:
     void aboutScreenNamesTheRole() {
         QFETCH(QString, role);
         QFETCH(QString, caption);
-        test::SiteFixture site;
+        test::AddinFixture site;
         site.state->console.user.item[14] = role;
         AboutScreen about(*site.state, QPixmap());
         QCOMPARE(child<QLabel>(about, names::frmAbout::Label10)->text(), caption);
     }
 
     void aboutScreenWithLargeFonts() {
-        test::SiteFixture site;
+        test::AddinFixture site;
         site.ports.screen.m.logicalDpiX = 120.0;
         site.ports.screen.m.logicalDpiY = 120.0;
         AboutScreen large(*site.state, QPixmap::fromImage(LogoScreen::logo()));

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "reports/ReportBuild.h"
 #include "reports/ReportOptions.h"
 #include "reports/ReportTemplate.h"

@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
 #include "search/SearchRun.h"

@@ -1,5 +1,4 @@
-#include "TestPorts.h"
-#include "admin/gui/PathBoxes.h"
+#include "SiteFixture.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
 #include "store/Schema.h"
@@ -88,19 +87,6 @@ private slots:
         QCOMPARE(ReadActiveFolder(site.state->store), expand(dloc));
     }
 
-    void tooltipsNameTheProgramFolderForTheToken() {
-        test::SiteFixture site;
-        setPaths(site, QStringLiteral("Update sysPaths set BackupPT = '/mnt/backup'"));
-        const admin::PathBoxes boxes =
-            admin::pathBoxesFor(LoadDatabaseLocations(site.state->store), site.folder());
-        QCOMPARE(boxes.tooltip1, QStringLiteral("The path of the active database. $APP = ") + site.folder());
-        QCOMPARE(boxes.tooltip2, QStringLiteral("The path where the backup database will be saved. "));
-        QVERIFY(!boxes.locked);
-        QVERIFY(boxes.folderButtonsEnabled);
-        QCOMPARE(site.state->store.folders.backupPath, QStringLiteral("/mnt/backup"));
-        QCOMPARE(ELOC(site.state->store), QStringLiteral("/mnt/backup"));
-    }
-
     void sitePathWinsWithoutOpeningThePathsDatabase() {
         test::SiteFixture site;
         site.state->console.paths.item[8] = QStringLiteral("/srv/Sites/North ");
@@ -113,10 +99,8 @@ private slots:
         QCOMPARE(opens, 0);
         QCOMPARE(site.state->store.folders.activePath, QStringLiteral("/srv/Sites/North "));
         QCOMPARE(site.state->store.folders.backupPath, QStringLiteral("/srv/Sites/North "));
-        const admin::PathBoxes boxes = admin::pathBoxesFor(loc, site.folder());
-        QVERIFY(boxes.locked);
-        QVERIFY(!boxes.folderButtonsEnabled);
-        QCOMPARE(boxes.text2, QStringLiteral("/srv/Sites/North "));
+        QVERIFY(loc.siteMode);
+        QCOMPARE(loc.backupText, QStringLiteral("/srv/Sites/North "));
         // ReadActiveFolder does not look at the site.
         QCOMPARE(ReadActiveFolder(site.state->store), site.folder());
     }

@@ -1,5 +1,5 @@
 #include "FaultVfs.h"
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "store/Compaction.h"
 #include "store/Engine.h"
 #include "store/Repair.h"

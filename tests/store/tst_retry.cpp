@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
 #include "store/Schema.h"

@@ -1,6 +1,6 @@
 #include "TestPorts.h"
 
-#include "store/Schema.h"
+#include "platform/Failure.h"
 
 namespace vk::test {
 
@@ -80,38 +80,6 @@ private:
 
 std::unique_ptr<automation::HostComponent> makeFakeHost(std::shared_ptr<FakeHostLog> log) {
     return std::make_unique<FakeHost>(std::move(log));
-}
-
-SiteFixture::SiteFixture() : registry(QStringLiteral("/nonexistent-plugins")) {
-    store::createDeliveredDatabases(engine, m_dir.path());
-    store::createHostSystemDb(engine, m_dir.path(), QStringLiteral("1"));
-    auto log = host;
-    registry.overrideHost([log] { return makeFakeHost(log); });
-    state = std::make_unique<addin::AddinState>(ports.ports(), registry, engine);
-    state->store.folders.programFolder = m_dir.path();
-    state->store.folders.activePath = m_dir.path();
-    state->store.folders.backupPath = m_dir.path();
-    state->console.paths.item[6] = m_dir.path();
-    state->console.paths.item[4] = m_dir.path() + QStringLiteral("/log");
-    state->console.user.item[2] = QStringLiteral("jsmith");
-    state->console.user.item[14] = QStringLiteral("2");
-    state->console.flags.text[10] = QStringLiteral("MM/dd/yyyy");
-}
-
-void SiteFixture::failNth(int n, const QStringList& steps) {
-    *m_seen = 0;
-    if (n <= 0) {
-        engine.setFaultHook({});
-        return;
-    }
-    auto seen = m_seen;
-    engine.setFaultHook([seen, n, steps](const QString& step, const QString& detail) {
-        if (!steps.contains(step))
-            return;
-        if (++*seen == n)
-            throw Failure(QStringLiteral("Injected"), 3146,
-                          QStringLiteral("ODBC call failed at %1 %2").arg(step, detail));
-    });
 }
 
 } // namespace vk::test

@@ -1,17 +1,17 @@
 #pragma once
 
-// Scripted stand-ins for the platform ports, and a fixture that builds a site of real database files
-// in a temporary folder with an AddinState wired to them.
+// Scripted stand-ins for the platform ports and a fake console component. The site of real database
+// files is SiteFixture.h (the store's context) or AddinFixture.h (a whole AddinState).
 
-#include "addin/AddinState.h"
-#include "automation/ComponentRegistry.h"
+#include "automation/Components.h"
 #include "platform/Ports.h"
-#include "store/Engine.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QImage>
 #include <QList>
-#include <QTemporaryDir>
+#include <QSet>
+#include <QVariant>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -264,29 +264,5 @@ struct FakeHostLog {
 };
 
 std::unique_ptr<automation::HostComponent> makeFakeHost(std::shared_ptr<FakeHostLog> log);
-
-// A temporary site: the add-in's three databases and the console's system database in one folder, which
-// is both the program folder and the active folder, with an AddinState wired to the scripted ports and
-// the fake console component.
-class SiteFixture {
-public:
-    SiteFixture();
-    QString folder() const { return m_dir.path(); }
-    QString file(const QString& name) const { return m_dir.filePath(name); }
-
-    TestPorts ports;
-    store::Engine engine;
-    automation::ComponentRegistry registry;
-    std::shared_ptr<FakeHostLog> host = std::make_shared<FakeHostLog>();
-    std::unique_ptr<addin::AddinState> state;
-
-    // Fails the n-th (1-based) engine step whose name is in steps, counting from now; 0 turns it off.
-    void failNth(int n, const QStringList& steps = {QStringLiteral("execute"), QStringLiteral("query")});
-    int stepsSeen() const { return *m_seen; }
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<int> m_seen = std::make_shared<int>(0);
-};
 
 } // namespace vk::test

@@ -2,6 +2,7 @@
 
 #include "categories/Categories.h"
 #include "categories/gui/CategoryTransfer.h"
+#include "entries/EntryStore.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -131,7 +132,7 @@ void ShowCategoryBreakdown(store::StoreContext& ctx, platform::ModalRunner& moda
         std::optional<QList<CategoryCount>> counts;
         {
             const platform::BusyScope busy(ctx.busy);
-            counts = ReadCategoryBreakdown(ctx);
+            counts = entries::ReadCategoryBreakdown(ctx);
         }
         if (!counts)
             return;
