@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-operations="categories entries search attachments equipment alerts admin reports"
+operations="categories entries search attachments equipment alerts admin reports generator"
 ladder="platform -> automation -> store -> operations -> screens (gui/) -> addin"
 
 # Prints "<rank> <layer name>" for a path relative to the repository root; rank -1 for a folder the
