@@ -283,8 +283,11 @@ void EntryEditor::build() {
     m_private->setToolTip(QStringLiteral("Private - Only you can see this entry."));
     options->addWidget(m_public);
     options->addWidget(m_private);
-    grid->addWidget(availability, 12, 0, 1, 3);
-    grid->addWidget(m_strength, 13, 0, 1, 3);
+    // The strength takes the room beside the availability frame: the editor grows no taller.
+    auto* availabilityRow = new QHBoxLayout;
+    availabilityRow->addWidget(availability);
+    availabilityRow->addWidget(m_strength, 1);
+    grid->addLayout(availabilityRow, 12, 0, 1, 3);
 
     // Beside the panel, after a reload: the values typed before it, never saved, to copy from.
     auto* typedBox = new QGroupBox(QStringLiteral(" Your values, not saved "), this);

@@ -2,9 +2,9 @@
 
 #include "generator/Strength.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -12,18 +12,19 @@ namespace vk::generator {
 
 StrengthMeter::StrengthMeter(QLatin1StringView barName, QLatin1StringView textName, QWidget* parent)
     : QWidget(parent), m_bar(new QProgressBar(this)), m_text(new QLabel(this)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The bar above its words, so that the meter fits beside other controls of a row.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
     m_bar->setObjectName(barName);
     m_bar->setRange(0, FullBits);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    m_bar->setFixedWidth(120);
-    m_bar->setFixedHeight(12);
+    m_bar->setFixedHeight(10);
     m_text->setObjectName(textName);
     m_text->setTextFormat(Qt::PlainText);
-    row->addWidget(m_bar);
-    row->addWidget(m_text, 1);
+    column->addWidget(m_bar);
+    column->addWidget(m_text);
 }
 
 void StrengthMeter::showStrengthOf(const QString& text) {

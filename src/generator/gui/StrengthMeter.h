@@ -1,6 +1,6 @@
 #pragma once
 
-// A bar and a line of text showing how hard a value is to guess: the bar fills with the estimate's bits
+// A bar over a line of text showing how hard a value is to guess: the bar fills with the estimate's bits
 // (full at FullBits) and takes the colour of its score; the text gives the score and the guessing time.
 
 #include <QLatin1StringView>
