@@ -35,7 +35,7 @@ QString durationText(double seconds) {
     for (const Unit& u : Units) {
         if (seconds >= u.length) {
             const auto n = static_cast<long long>(std::llround(seconds / u.length));
-            return QStringLiteral("%1 %2%3")
+            return QStringLiteral("about %1 %2%3")
                 .arg(n)
                 .arg(QLatin1StringView(u.name))
                 .arg(n == 1 ? QLatin1StringView() : QLatin1StringView("s"));

@@ -18,7 +18,7 @@ struct Strength {
 
 // 0 below 10^3 guesses, 1 below 10^6, 2 below 10^8, 3 below 10^10, 4 from there.
 int scoreOf(double bits);
-// "less than a second", "5 minutes", "3 days", "centuries", ... for that many seconds.
+// "less than a second", "about 5 minutes", "about 3 days", "centuries", ... for that many seconds.
 QString durationText(double seconds);
 // The strength of text (UTF-8 to zxcvbn); the empty text has 0 bits and score 0.
 Strength strengthOf(const QString& text);

@@ -262,12 +262,12 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("text");
         QTest::newRow("nothing") << 0.0 << "less than a second";
-        QTest::newRow("one") << 1.0 << "1 second";
-        QTest::newRow("seconds") << 42.0 << "42 seconds";
-        QTest::newRow("minute") << 90.0 << "2 minutes";
-        QTest::newRow("hours") << 3.0 * 3600 << "3 hours";
-        QTest::newRow("day") << 86400.0 << "1 day";
-        QTest::newRow("years") << 5.0 * 372 * 86400 << "5 years";
+        QTest::newRow("one") << 1.0 << "about 1 second";
+        QTest::newRow("seconds") << 42.0 << "about 42 seconds";
+        QTest::newRow("minute") << 90.0 << "about 2 minutes";
+        QTest::newRow("hours") << 3.0 * 3600 << "about 3 hours";
+        QTest::newRow("day") << 86400.0 << "about 1 day";
+        QTest::newRow("years") << 5.0 * 372 * 86400 << "about 5 years";
         QTest::newRow("centuries") << 1e12 << "centuries";
         QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "centuries";
     }

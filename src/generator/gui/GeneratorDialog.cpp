@@ -41,6 +41,7 @@ GeneratorDialog::GeneratorDialog(int limit, QWidget* parent, QStringList words)
 
 void GeneratorDialog::build() {
     auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* form = new QFormLayout;
 
     m_length = new QSpinBox(this);

@@ -38,7 +38,7 @@ void StrengthMeter::showStrengthOf(const QString& text) {
     static const char* const Colours[] = {"#c0392b", "#e67e22", "#d4ac0d", "#7cb342", "#2e7d32"};
     m_bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }")
                              .arg(QLatin1StringView(Colours[std::clamp(s.score, 0, 4)])));
-    m_text->setText(QStringLiteral("%1: about %2 to guess").arg(scoreText(s.score), s.guessTimeText));
+    m_text->setText(QStringLiteral("%1: %2 to guess").arg(scoreText(s.score), s.guessTimeText));
     m_text->setToolTip(QStringLiteral("About %1 bits; the time assumes %2 guesses a second against a copy "
                                       "of the data.")
                            .arg(std::lround(s.bits))
