@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-operations="categories entries search attachments equipment alerts admin reports exchange"
+operations="categories entries search attachments equipment alerts admin reports exchange generator"
 ladder="platform -> automation -> store -> operations -> widgets -> screens (gui/) -> addin"
 
 # Prints "<rank> <layer name>" for a path relative to the repository root; rank -1 for a folder the

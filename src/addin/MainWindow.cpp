@@ -504,6 +504,7 @@ void MainWindow::runEntryEditor(entries::EditorSetup& setup) {
     hooks.selectEquipment = m_selectEquipment;
     hooks.viewEquipment = m_viewEquipment;
     hooks.categoryEditor = m_categoryEditorHook;
+    hooks.runModal = [this](QDialog& dialog) { return m_state.ports.modal.run(dialog); };
     entries::EntryEditor editor(m_state.store, std::move(setup), std::move(hooks), this);
     m_state.ports.modal.run(editor);
 }

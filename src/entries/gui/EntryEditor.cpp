@@ -4,6 +4,8 @@
 #include "categories/Categories.h"
 #include "categories/gui/CategoryPictures.h"
 #include "entries/gui/DetailsPanel.h"
+#include "generator/gui/GeneratorDialog.h"
+#include "generator/gui/StrengthMeter.h"
 #include "platform/DatePicture.h"
 #include "widgets/CharacterLimit.h"
 #include "widgets/DesignFonts.h"
@@ -115,12 +117,18 @@ void EditorLineEdit::setShownText(const QString& text) {
 void EditorLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     setSelection(0, static_cast<int>(text().trimmed().size()));
+    emit focused();
 }
 
 void EditorLineEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         emit enterPressed();
+        return;
+    }
+    if (event->key() == Qt::Key_G && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        emit generateAsked();
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -205,6 +213,7 @@ void EntryEditor::build() {
     grid->addWidget(m_description, 1, 0, 1, 3);
     connect(m_description, &EditorLineEdit::enterPressed, this, [this] { focusAfter(-1); });
 
+    m_strength = new generator::StrengthMeter(n::StrengthBar, n::StrengthText, m_panel);
     for (int i = 0; i < 5; ++i) {
         const auto at = static_cast<std::size_t>(i);
         m_captions[at] = namedLabel(m_panel, n::Captions[at]);
@@ -216,10 +225,25 @@ void EntryEditor::build() {
         box->setFixedWidth(fieldWidth);
         m_fields[at] = box;
         connect(box, &EditorLineEdit::enterPressed, this, [this, i] { focusAfter(i); });
+        // Out of the Tab order, so that Tab still goes from field to field; Ctrl+G is the key.
+        auto* generate = namedButton(m_panel, n::Generate[at], QStringLiteral("generate"),
+                                     QStringLiteral("Click to generate a password for this field (Ctrl+G)."));
+        generate->setFocusPolicy(Qt::NoFocus);
+        generate->setIconSize(QSize(16, 16));
+        generate->setFixedSize(box->sizeHint().height() + 2, box->sizeHint().height());
+        m_generate[at] = generate;
+        connect(generate, &QPushButton::clicked, this, [this, i] { generateInto(i); });
+        connect(box, &EditorLineEdit::generateAsked, this, [this, i] { generateInto(i); });
+        connect(box, &EditorLineEdit::focused, this, [this, i] { showStrength(i); });
+        connect(box, &QLineEdit::textChanged, this, [this, i] {
+            if (m_strengthField == i)
+                showStrength(i);
+        });
         if (i == 0) {
             auto* row = new QHBoxLayout;
             row->setSpacing(2);
             row->addWidget(box);
+            row->addWidget(generate);
             m_pickEquipment = namedButton(m_panel, n::Command49, QStringLiteral("search"),
                                           QStringLiteral("Click to select equipment ID."));
             m_viewEquipment = namedButton(m_panel, n::Command1, QStringLiteral("equipment-details"),
@@ -232,7 +256,12 @@ void EntryEditor::build() {
             grid->addLayout(row, 3, 0, 1, 3);
             box->installEventFilter(this);
         } else {
-            grid->addWidget(box, 3 + 2 * i, 0, 1, 3);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(2);
+            row->addWidget(box);
+            row->addWidget(generate);
+            row->addStretch();
+            grid->addLayout(row, 3 + 2 * i, 0, 1, 3);
         }
     }
     m_captions[4]->setText(QStringLiteral("Notes:"));
@@ -255,7 +284,11 @@ void EntryEditor::build() {
     m_private->setToolTip(QStringLiteral("Private - Only you can see this entry."));
     options->addWidget(m_public);
     options->addWidget(m_private);
-    grid->addWidget(availability, 12, 0, 1, 3);
+    // The strength takes the room beside the availability frame: the editor grows no taller.
+    auto* availabilityRow = new QHBoxLayout;
+    availabilityRow->addWidget(availability);
+    availabilityRow->addWidget(m_strength, 1);
+    grid->addLayout(availabilityRow, 12, 0, 1, 3);
 
     // Beside the panel, after a reload: the values typed before it, never saved, to copy from.
     auto* typedBox = new QGroupBox(QStringLiteral(" Your values, not saved "), this);
@@ -529,6 +562,23 @@ bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void EntryEditor::generateInto(int i) {
+    if (i < 0 || i >= 4 || !m_hooks.runModal)
+        return;
+    EditorLineEdit* box = m_fields[static_cast<std::size_t>(i)];
+    generator::GeneratorDialog dialog(box->typingLimit(), this);
+    if (m_hooks.runModal(dialog) != QDialog::Accepted || dialog.value().isEmpty())
+        return;
+    box->setText(dialog.value());
+    box->setFocus();
+    showStrength(i);
+}
+
+void EntryEditor::showStrength(int i) {
+    m_strengthField = i;
+    m_strength->showStrengthOf(m_fields[static_cast<std::size_t>(i)]->text());
 }
 
 EntryValues EntryEditor::values() const {

@@ -25,6 +25,10 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 
+namespace vk::generator {
+class StrengthMeter;
+}
+
 namespace vk::entries {
 
 namespace names::frmEntry {
@@ -60,6 +64,12 @@ inline constexpr std::array<Name, 5> Captions{Name{"Label4"}, Name{"Label2"}, Na
 // The quick-fill buttons "&1" to "&6", below the visible area: Alt+1 to Alt+6.
 inline constexpr std::array<Name, 6> QuickFill{Name{"Command3"},  Name{"Command15"}, Name{"Command16"},
                                                Name{"Command18"}, Name{"Command24"}, Name{"Command23"}};
+// Beside field 1 to 4: the password generator for that field (also Ctrl+G in the field).
+inline constexpr std::array<Name, 4> Generate{Name{"Generate1"}, Name{"Generate2"}, Name{"Generate3"},
+                                              Name{"Generate4"}};
+// Below the fields: how hard the value of the field last focused is to guess.
+inline constexpr Name StrengthBar{"StrengthBar"};
+inline constexpr Name StrengthText{"StrengthText"};
 } // namespace names::frmEntry
 
 // A one-line box whose edits are limited to a number of characters (CharacterLimit): a value longer than
@@ -77,6 +87,8 @@ public:
 
 signals:
     void enterPressed();
+    void focused();
+    void generateAsked(); // Ctrl+G
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -109,6 +121,8 @@ struct EditorHooks {
     // The equipment picker (its choice goes into field 1) and the equipment add-in's view of an ID.
     std::function<void(QLineEdit& field1)> selectEquipment;
     std::function<void(const QString& equipmentId)> viewEquipment;
+    // Runs a dialog opened over the editor modally (the password generator); returns its result.
+    std::function<int(QDialog& dialog)> runModal;
 };
 
 class EntryEditor : public QDialog {
@@ -128,6 +142,8 @@ public:
     void openCategoryEditor();
     void selectEquipment();
     void viewEquipment();
+    // Fills field i (0..3) with a value made by the password generator, when its OK closes it.
+    void generateInto(int i);
 
     QComboBox* categoryChoice() const { return m_category; }
     QLineEdit* description() const { return m_description; }
@@ -135,6 +151,7 @@ public:
     QPlainTextEdit* notes() const { return m_notes; }
     QLabel* caption(int i) const { return m_captions[static_cast<std::size_t>(i)]; } // 0..3 fields, 4 notes
     QLabel* descriptionCaption() const { return m_descriptionCaption; }
+    generator::StrengthMeter* strength() const { return m_strength; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -156,6 +173,7 @@ private:
     void fitScreen();
     void showEntry(const EditableEntry& entry);
     void refreshCategoryChoice();
+    void showStrength(int i);
 
     store::StoreContext& m_ctx;
     EditorSetup m_setup;
@@ -184,6 +202,9 @@ private:
     QWidget* m_bottom = nullptr;
     QWidget* m_typedBox = nullptr;
     QPlainTextEdit* m_typed = nullptr;
+    std::array<QPushButton*, 4> m_generate{};
+    generator::StrengthMeter* m_strength = nullptr;
+    int m_strengthField = -1; // the field whose strength is shown
 };
 
 } // namespace vk::entries
