@@ -29,7 +29,12 @@ struct Twips {
 };
 
 constexpr int WindowWidth = 7200;
-constexpr int WindowHeight = 5400;
+// The keyboard shortcuts take a block of their own under the notices; the link and the close button
+// follow below it.
+constexpr int ShortcutsTop = 4560;
+constexpr int ShortcutRow = 240;
+constexpr int ShortcutsHeight = 5 * ShortcutRow; // the title and four rows
+constexpr int WindowHeight = 5400 + ShortcutsHeight;
 // The main window's logo is a banner: it keeps its proportions inside this box and is never enlarged.
 constexpr Twips LogoPlace{240, 240, 4800, 1140};
 constexpr int LargeFontsLogoShift = 100;
@@ -45,9 +50,11 @@ constexpr int FirstRowTop = 2340;
 constexpr int RowPitch = 300;
 constexpr int RowHeight = 255;
 constexpr Twips NoticesPlace{240, 3600, 6720, 900};
-constexpr Twips LinkPlace{3780, 4560, 3180, 255};
+constexpr Twips LinkPlace{3780, 4560 + ShortcutsHeight, 3180, 255};
 constexpr int LargeFontsLinkLeft = 3400;
-constexpr Twips ClosePlace{5760, 4860, 1200, 420};
+constexpr Twips ClosePlace{5760, 4860 + ShortcutsHeight, 1200, 420};
+constexpr int ShortcutColumnWidth = 3300;
+constexpr int ShortcutColumnStep = 3420;
 
 QString notices() {
     return LegalCopyright + QStringLiteral("\nVorakeep is licensed, not sold, for use with the Zuvo console. "
@@ -70,15 +77,32 @@ QString roleCaption(const QString& userRole) {
 }
 
 bool openMakerPage(AddinState& state) {
+    return openWebAddress(state, MakerWebAddress);
+}
+
+bool openWebAddress(AddinState& state, const QString& address) {
     if (!admin::mayFollowLinks(state.console.user.userRole(), state.options))
         return false;
-    return store::attempt(state.store, store::Code::VK702, [&state] {
+    return store::attempt(state.store, store::Code::VK702, [&state, &address] {
         auto host = state.store.components.createHost();
         host->setDTFormat(state.console.flags.dateFormat());
-        host->gBrowser(MakerWebAddress, 1, 0);
+        host->gBrowser(address, 1, 0);
         // Let the browser's window come up before the component is released.
         QCoreApplication::processEvents();
     });
+}
+
+const QList<KeyboardShortcut>& keyboardShortcuts() {
+    static const QList<KeyboardShortcut> keys = {
+        {QStringLiteral("Ctrl+B"), QStringLiteral("Copy the user name")},
+        {QStringLiteral("Ctrl+C"), QStringLiteral("Copy the password")},
+        {QStringLiteral("Ctrl+U"), QStringLiteral("Open the address")},
+        {QStringLiteral("Ctrl+E"), QStringLiteral("Edit the entry")},
+        {QStringLiteral("Ctrl+N"), QStringLiteral("Add an entry")},
+        {QStringLiteral("Ctrl+L"), QStringLiteral("Lock Vorakeep")},
+        {QStringLiteral("Ctrl+F"), QStringLiteral("Filter the list")},
+    };
+    return keys;
 }
 
 QPixmap AboutScreen::fadePicture() {
@@ -103,7 +127,7 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
         w->setGeometry(twipsToPixels(ports, t.left, false), twipsToPixels(ports, t.top, true),
                        twipsToPixels(ports, t.width, false), twipsToPixels(ports, t.height, true));
     };
-    auto label = [this](names::Name name, const QString& text) {
+    auto label = [this](const auto& name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);
         l->setTextFormat(Qt::PlainText); // the console's account names as typed, never as markup
@@ -171,6 +195,26 @@ AboutScreen::AboutScreen(AddinState& state, const QPixmap& logo, QWidget* parent
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(notice, NoticesPlace);
+
+    auto* keysTitle =
+        label(ShortcutsLabelName + QStringLiteral("Title"), QStringLiteral("Keyboard shortcuts:"));
+    QFont keysTitleFont = keysTitle->font();
+    keysTitleFont.setBold(true);
+    keysTitle->setFont(keysTitleFont);
+    place(keysTitle, {CaptionLeft, ShortcutsTop, ValueLeft + ValueWidth - CaptionLeft, RowHeight});
+    const QList<KeyboardShortcut>& keys = keyboardShortcuts();
+    const int perColumn = (static_cast<int>(keys.size()) + 1) / 2;
+    for (int column = 0; column < 2; ++column) {
+        QStringList lines;
+        for (int i = column * perColumn;
+             i < std::min(static_cast<int>(keys.size()), (column + 1) * perColumn); ++i)
+            lines << keys[i].keys + QStringLiteral(": ") + keys[i].action;
+        auto* list = label(column == 0 ? ShortcutsLabelName : ShortcutsLabelName + QStringLiteral("2"),
+                           lines.join(QLatin1Char('\n')));
+        list->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        place(list, {CaptionLeft + column * ShortcutColumnStep, ShortcutsTop + ShortcutRow,
+                     ShortcutColumnWidth, ShortcutsHeight - ShortcutRow});
+    }
 
     m_link = label(n::Label12, QStringLiteral("www.zuvosystems.example"));
     QFont linkFont = m_link->font();

@@ -22,6 +22,17 @@ QString roleCaption(const QString& userRole);
 // console's browser opens the maker's page (code VK702). Returns whether the browser was called and
 // did not fail.
 bool openMakerPage(AddinState& state);
+// Any web address, by the same rule and the same way as the maker's page (the main window's Ctrl+U).
+bool openWebAddress(AddinState& state, const QString& address);
+
+// The main window's keys, as the about box and the guide list them.
+struct KeyboardShortcut {
+    QString keys;
+    QString action;
+};
+const QList<KeyboardShortcut>& keyboardShortcuts();
+// The about box's label that lists them.
+inline const QString ShortcutsLabelName = QStringLiteral("lblShortcuts");
 
 class AboutScreen : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "addin/MainWindow.h"
 
+#include "addin/AboutScreen.h"
 #include "addin/ClsMain.h"
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
@@ -12,6 +13,7 @@
 #include "attachments/gui/AttachmentsScreen.h"
 #include "categories/gui/CategoryChart.h"
 #include "categories/gui/CategoryEditor.h"
+#include "entries/EntryShortcuts.h"
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/DisplayModeSwitch.h"
@@ -36,12 +38,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 
 namespace vk::addin {
@@ -86,6 +91,35 @@ void fill(QWidget* w, const QColor& colour) {
 platform::ScreenMetrics metricsOf(const AddinState& state) {
     return state.ports.screen.metrics();
 }
+
+// Ctrl+C in a text box with nothing selected in it reaches the window's Ctrl+C (the first secret)
+// instead of copying nothing; with a selection the box copies it as before.
+class CopyWithoutSelection : public QObject {
+public:
+    using QObject::QObject;
+
+    void watch(QWidget* box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_C || key->modifiers() != Qt::ControlModifier || hasSelection(watched))
+            return QObject::eventFilter(watched, event);
+        event->ignore();
+        return true;
+    }
+
+private:
+    static bool hasSelection(QObject* box) {
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            return line->hasSelectedText();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(box))
+            return text->textCursor().hasSelection();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -145,6 +179,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireCategoriesAndSearch();
     wireAdministration();
     wireExchange();
+    wireShortcuts();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -617,6 +652,71 @@ void MainWindow::wireExchange() {
     });
     connect(exporting, &QAction::triggered, this,
             [this, rights] { exchange::runExport(m_state.store, m_state.ports.files, rights(), this); });
+}
+
+void MainWindow::wireShortcuts() {
+    // On the contents page: while it is hidden (locked in place) or disabled (a search holds the window),
+    // the keys do nothing; a modal screen above the window takes its own keys.
+    const auto key = [this](QKeyCombination combination, auto action) {
+        auto* shortcut = new QShortcut(QKeySequence(combination), m_contents);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+        return shortcut;
+    };
+    const auto usable = [](const QWidget* control) { return control->isEnabled() && !control->isHidden(); };
+    const auto role = [this] { return m_state.console.user.userRole(); };
+    // The shown entry's field that the rule picks, copied as its copy picture copies it.
+    const auto copyFieldBy = [this, usable](auto rule) {
+        if (m_details->isHidden() || !m_state.selected.valid())
+            return;
+        const entries::SelectedEntry& s = m_state.selected;
+        const std::optional<int> field =
+            rule(entries::FieldCaptions{s.captions[0], s.captions[1], s.captions[2], s.captions[3]});
+        if (field && usable(m_details->copyPicture(*field)))
+            m_copy->copyField(*field);
+    };
+
+    QShortcut* login = key(Qt::CTRL | Qt::Key_B, [copyFieldBy] { copyFieldBy(entries::loginField); });
+    login->setObjectName(QStringLiteral("keyCopyLogin"));
+    QShortcut* secret = key(Qt::CTRL | Qt::Key_C, [copyFieldBy] { copyFieldBy(entries::secretField); });
+    secret->setObjectName(QStringLiteral("keyCopySecret"));
+    auto* passThrough = new CopyWithoutSelection(this);
+    for (int i = 0; i < 4; ++i)
+        passThrough->watch(m_details->field(i));
+    passThrough->watch(m_details->notes());
+    passThrough->watch(m_list->filterBox());
+
+    // Through the console's browser, as the about box's link, and under the same option for the roles.
+    QShortcut* address = key(Qt::CTRL | Qt::Key_U, [this] {
+        if (m_details->isHidden() || !m_state.selected.valid())
+            return;
+        const entries::SelectedEntry& s = m_state.selected;
+        const std::optional<int> field =
+            entries::addressField({s.captions[0], s.captions[1], s.captions[2], s.captions[3]},
+                                  {s.fields[0], s.fields[1], s.fields[2], s.fields[3]});
+        if (!field)
+            return;
+        if (const std::optional<QString> url =
+                entries::webAddress(s.fields[static_cast<std::size_t>(*field)]))
+            openWebAddress(m_state, *url);
+    });
+    address->setObjectName(QStringLiteral("keyOpenAddress"));
+
+    QShortcut* edit = key(Qt::CTRL | Qt::Key_E, [this, usable, role] {
+        if (usable(button(n::Command11)) && admin::mayEdit(role(), m_state.options))
+            editEntry();
+    });
+    edit->setObjectName(QStringLiteral("keyEdit"));
+    QShortcut* add = key(Qt::CTRL | Qt::Key_N, [this, usable, role] {
+        if (usable(button(n::Command10)) && admin::mayAdd(role(), m_state.options))
+            addEntry();
+    });
+    add->setObjectName(QStringLiteral("keyAdd"));
+    QShortcut* lock = key(Qt::CTRL | Qt::Key_L, [this, usable] {
+        if (usable(button(n::Command6)))
+            m_shell->lockToTray();
+    });
+    lock->setObjectName(QStringLiteral("keyLock"));
 }
 
 } // namespace vk::addin

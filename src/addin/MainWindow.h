@@ -128,6 +128,11 @@ private:
     // The import and export button (cmdExchange) after the left button group: the import's preview and
     // the export's question, each for the roles that may.
     void wireExchange();
+    // The keys of the main window: copy the login (Ctrl+B) or the first secret (Ctrl+C, with nothing
+    // selected), open the address (Ctrl+U), edit (Ctrl+E), add (Ctrl+N), lock (Ctrl+L). Each does what
+    // its button or picture does, and nothing while that control is disabled or hidden. The list panel
+    // has Ctrl+F for its filter box.
+    void wireShortcuts();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;

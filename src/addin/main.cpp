@@ -13,12 +13,18 @@
 #include <QMessageBox>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
 #include <sys/prctl.h>
 
 int main(int argc, char** argv) {
     // The process holds the database key and decoded entries: no core dump, and no other process of the
     // same user attaches to it or reads its memory.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // The version for scripts and support, before anything needs a display or the bus.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("vorakeep %s\n", VK_VERSION_TEXT);
+        return 0;
+    }
     // Import and export for administrators' scripts: no display, no bus, no window.
     if (argc >= 2 && vk::exchange::isExchangeCommand(QString::fromLocal8Bit(argv[1]))) {
         QCoreApplication app(argc, argv);
@@ -55,7 +61,8 @@ int main(int argc, char** argv) {
                              "       vorakeep --launch-failed TEXT   (shows why the menu entry failed)\n"
                              "       vorakeep import --site DIR --user NAME [--category NAME] FILE\n"
                              "       vorakeep export --site DIR --user NAME --format csv|keepass-xml FILE\n"
-                             "       vorakeep import --help | vorakeep export --help\n");
+                             "       vorakeep import --help | vorakeep export --help\n"
+                             "       vorakeep --version\n");
         return 2;
     }
 

@@ -58,7 +58,10 @@ public:
         check(QStringLiteral("gLoadCal"));
         return 0;
     }
-    void gBrowser(const QString&, int, int) override { check(QStringLiteral("gBrowser")); }
+    void gBrowser(const QString& address, int, int) override {
+        check(QStringLiteral("gBrowser"));
+        m_log->browsed.append(address);
+    }
     QString compinfo(int item) override {
         check(QStringLiteral("compinfo"));
         return QStringLiteral("company %1").arg(item);

@@ -260,6 +260,7 @@ struct FakeHostLog {
     QList<AlertCall> alerts;                         // the CAlert calls that returned normally
     QStringList users;                               // DetUser: "name|email|title|number"
     QList<ReminderCall> reminders;                   // the RemCreate calls that returned normally
+    QStringList browsed;                             // the addresses gBrowser opened
     std::function<void(const QString& call)> failOn; // may throw
 };
 
