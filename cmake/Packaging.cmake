@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The session bus runs the add-in, and zuvo starts a bus of its own (dbus-run-session) where there is none.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "dbus")
-# The guides and attachments open in the desktop's viewer.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The guides and attachments open in the desktop's viewer; the password generator draws passphrase words
+# from wamerican's word list (without it, only passwords of characters are made).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, wamerican")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

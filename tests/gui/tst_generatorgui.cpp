@@ -61,13 +61,13 @@ private slots:
     // into the field, and the strength bar shows it.
     void ctrlGFillsTheFocusedField() {
         Main w;
+        QString made;
         w.openEditor([&](EntryEditor& ed) {
             auto* field = ed.field(2);
             field->setFocus();
             QVERIFY(field->hasFocus());
             auto* bar = test::child<QProgressBar>(ed, e::StrengthBar);
             QCOMPARE(bar->value(), 0);
-            QString made;
             w.answerGenerator(
                 [&](GeneratorDialog& dialog) {
                     auto* length = test::child<QSpinBox>(dialog, g::Length);
@@ -85,7 +85,18 @@ private slots:
             QVERIFY(ed.field(1)->text().isEmpty());
             QVERIFY(bar->value() > 50);
             QVERIFY(!test::child<QLabel>(ed, e::StrengthText)->text().isEmpty());
+            // Saved, the value reads back as it was shown.
+            ed.description()->setText(QStringLiteral("Generated"));
+            QTest::mouseClick(test::child<QPushButton>(ed, e::Command21), Qt::LeftButton);
         });
+        std::optional<entries::EditableEntry> entry;
+        auto* list = w.list();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QStringLiteral("GENERATED"))
+                QVERIFY(entries::ReadEntryForEdit(w.site.st().store,
+                                                  list->item(i)->data(Qt::UserRole).toLongLong(), entry));
+        QVERIFY(entry);
+        QCOMPARE(entry->fields[2], made);
     }
 
     // The button beside a field does the same for its own field; a passphrase too long for the field is

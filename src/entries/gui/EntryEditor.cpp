@@ -214,6 +214,7 @@ void EntryEditor::build() {
     connect(m_description, &EditorLineEdit::enterPressed, this, [this] { focusAfter(-1); });
 
     m_strength = new generator::StrengthMeter(n::StrengthBar, n::StrengthText, m_panel);
+    m_strength->setToolTip(QStringLiteral("How hard the value of the field last focused is to guess."));
     for (int i = 0; i < 5; ++i) {
         const auto at = static_cast<std::size_t>(i);
         m_captions[at] = namedLabel(m_panel, n::Captions[at]);
