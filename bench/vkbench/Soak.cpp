@@ -152,7 +152,8 @@ entries::EntryValues newEntry(const QString& description, const QString& token, 
 class Worker {
 public:
     Worker(const QString& site, int id, quint64 seed, const QList<qint64>& shared)
-        : m_site(site), m_id(id), m_random(seed), m_ws(site), m_known(shared), m_shared(shared) {}
+        : m_site(site), m_id(id), m_random(static_cast<quint32>(seed)), m_ws(site), m_known(shared),
+          m_shared(shared) {}
 
     Event run(int seq) {
         Event e;
