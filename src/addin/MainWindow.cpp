@@ -1,5 +1,6 @@
 #include "addin/MainWindow.h"
 
+#include "addin/AutoLock.h"
 #include "addin/ClsMain.h"
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
@@ -345,6 +346,14 @@ void MainWindow::unlockInPlace() {
 
 bool MainWindow::lockedInPlace() const {
     return m_pages->currentWidget() == m_unlockPage;
+}
+
+void MainWindow::wireAutoLock() {
+    // A hidden window is locked away already, or not yet signed in to.
+    m_autoLock = new AutoLock(
+        {m_state.ports.clock, m_state.ports.session, [this] { return m_state.options.LockMinutes; },
+         [this] { return isVisible() && !lockedInPlace(); }, [this] { m_shell->lockToTray(); }},
+        this);
 }
 
 void MainWindow::wireDeletionAndCopy() {

@@ -48,6 +48,7 @@ class SearchScreen;
 
 namespace vk::addin {
 
+class AutoLock;
 class UnlockPage;
 
 class MainWindow : public QWidget, public InPlaceLock {
@@ -88,6 +89,8 @@ public:
     void lockInPlace() override;
     bool lockedInPlace() const;
     UnlockPage& unlockPage() { return *m_unlockPage; }
+    // Locking by itself (idle time, the desktop session locking, sleep), through the lock button's path.
+    AutoLock& autoLock() { return *m_autoLock; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -128,6 +131,7 @@ private:
     // The import and export button (cmdExchange) after the left button group: the import's preview and
     // the export's question, each for the roles that may.
     void wireExchange();
+    void wireAutoLock();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -155,6 +159,7 @@ private:
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;
+    AutoLock* m_autoLock = nullptr;
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;

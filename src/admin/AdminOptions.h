@@ -10,7 +10,13 @@
 
 namespace vk::admin {
 
-// The administrator's fourteen switches.
+// Idle minutes after which the main window locks by itself; 0 never. A file from before the option has
+// no row for it and reads as the default.
+inline constexpr int DefaultLockMinutes = 10;
+inline constexpr int MaxLockMinutes = 1440;
+inline const QString LockMinutesKey = QStringLiteral("LockMins");
+
+// The administrator's fourteen switches, and the idle minutes before the window locks.
 struct AdminOptions {
     bool SysClose = false;
     bool NewCat = false;
@@ -26,6 +32,7 @@ struct AdminOptions {
     bool CatTrans = false;
     bool DiscMode = false;
     bool CNFBYP = false;
+    int LockMinutes = DefaultLockMinutes;
     bool operator==(const AdminOptions&) const = default;
 };
 
@@ -41,6 +48,9 @@ struct OptionKey {
 const QList<OptionKey>& loadOrder();
 // The thirteen keys saved after CNFBYP, in the order they are saved.
 const QList<OptionKey>& saveOrder();
+
+// The idle minutes a stored text means: a whole number from 0 to MaxLockMinutes, otherwise the default.
+int lockMinutesFrom(const QString& stored);
 
 // Fills options and bypassConfirm (code VK231). A value counts as on only when it is
 // exactly the "on" text ("1", or "YES" for CNFBYP); a missing row or any other value is off. After a

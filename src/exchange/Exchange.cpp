@@ -1,5 +1,6 @@
 #include "exchange/Exchange.h"
 
+#include "admin/RoleRules.h"
 #include "alerts/AlertStore.h"
 #include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
