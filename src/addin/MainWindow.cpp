@@ -144,6 +144,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireCategoriesAndSearch();
     wireAdministration();
     wireExchange();
+    wireAutoLock();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
