@@ -47,9 +47,10 @@ struct BenchPorts {
     NoExit process;
     vk::platform::WaitCursor busy;
     vk::platform::QtNotificationArea tray;
+    vk::platform::DBusSessionEvents session;
     vk::platform::Ports ports() {
         return vk::platform::Ports{messageBox, modal, clipboard, shell,   settings, screen, files,
-                                   drives,     clock, lock,      process, busy,     tray};
+                                   drives,     clock, lock,      process, busy,     tray,   session};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "addin/MainWindow.h"
 
 #include "addin/AboutScreen.h"
+#include "addin/AutoLock.h"
 #include "addin/ClsMain.h"
 #include "addin/DisplaySettings.h"
 #include "addin/LogoScreen.h"
@@ -180,6 +181,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireAdministration();
     wireExchange();
     wireShortcuts();
+    wireAutoLock();
 
     // The load step: the filter's drop-down height, and smaller check box captions with large fonts.
     const platform::ScreenMetrics screen = metricsOf(m_state);
@@ -382,6 +384,14 @@ void MainWindow::unlockInPlace() {
 
 bool MainWindow::lockedInPlace() const {
     return m_pages->currentWidget() == m_unlockPage;
+}
+
+void MainWindow::wireAutoLock() {
+    // A hidden window is locked away already, or not yet signed in to.
+    m_autoLock = new AutoLock(
+        {m_state.ports.clock, m_state.ports.session, [this] { return m_state.options.LockMinutes; },
+         [this] { return isVisible() && !lockedInPlace(); }, [this] { m_shell->lockToTray(); }},
+        this);
 }
 
 void MainWindow::wireDeletionAndCopy() {

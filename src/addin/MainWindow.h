@@ -48,6 +48,7 @@ class SearchScreen;
 
 namespace vk::addin {
 
+class AutoLock;
 class UnlockPage;
 
 class MainWindow : public QWidget, public InPlaceLock {
@@ -88,6 +89,8 @@ public:
     void lockInPlace() override;
     bool lockedInPlace() const;
     UnlockPage& unlockPage() { return *m_unlockPage; }
+    // Locking by itself (idle time, the desktop session locking, sleep), through the lock button's path.
+    AutoLock& autoLock() { return *m_autoLock; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -133,6 +136,7 @@ private:
     // its button or picture does, and nothing while that control is disabled or hidden. The list panel
     // has Ctrl+F for its filter box.
     void wireShortcuts();
+    void wireAutoLock();
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -160,6 +164,7 @@ private:
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;
+    AutoLock* m_autoLock = nullptr;
     entries::EntryDeletion* m_deletion = nullptr;
     entries::EntryCopy* m_copy = nullptr;
     std::unique_ptr<entries::MainLayoutApplier> m_layout;

@@ -99,6 +99,8 @@ void ShellController::shutdown() {
 }
 
 void ShellController::lockToTray() {
+    // A copied secret does not stay on the clipboard of a locked program; what was copied since stays.
+    skip("lock: clear the clipboard", [&] { m_state.clipboard.clearIfStillHeld(); });
     // A window hidden with no icon to bring it back would be lost: without a notification area the
     // window stays and locks in place.
     bool tray = true;

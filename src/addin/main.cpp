@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     // Every way out of the process (Drop, the windows' exits) goes through this port.
     vk::store::WipeKeysOnEnd wipingEnd(real.process);
     vk::platform::ClearSecretOnEnd clearingEnd(wipingEnd);
-    const vk::platform::Ports ports{
-        real.messageBox, real.modal, real.clipboard,    real.shell,  real.settings, real.screen, real.files,
-        real.drives,     real.clock, real.instanceLock, clearingEnd, real.busy,     real.tray};
+    const vk::platform::Ports ports{real.messageBox, real.modal,        real.clipboard, real.shell,
+                                    real.settings,   real.screen,       real.files,     real.drives,
+                                    real.clock,      real.instanceLock, clearingEnd,    real.busy,
+                                    real.tray,       real.session};
     vk::addin::AddinProcess process(ports,
                                     vk::store::programFolderOf(QCoreApplication::applicationDirPath()));
     qtPorts.setMainWindow([&process]() -> QWidget* { return process.mainWindow(); });

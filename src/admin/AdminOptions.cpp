@@ -53,6 +53,12 @@ const QList<OptionKey>& saveOrder() {
     return keys;
 }
 
+int lockMinutesFrom(const QString& stored) {
+    bool ok = false;
+    const int minutes = stored.trimmed().toInt(&ok);
+    return ok && minutes >= 0 && minutes <= MaxLockMinutes ? minutes : DefaultLockMinutes;
+}
+
 bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& bypassConfirm) {
     return store::attempt(ctx, store::Code::VK231, [&] {
         store::Database db = store::openSecurityDb(ctx);
@@ -70,6 +76,15 @@ bool LoadAdminOptions(store::StoreContext& ctx, AdminOptions& options, bool& byp
                 bypassConfirm = on;
             rs.close();
         }
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select KeyValue from vkKeys where Key = ") +
+                                               store::quoted(LockMinutesKey));
+        options.LockMinutes = DefaultLockMinutes;
+        if (!rs.eof()) {
+            const store::Value v = rs.field(QStringLiteral("KeyValue"));
+            if (!v.isNull())
+                options.LockMinutes = lockMinutesFrom(v.toString());
+        }
+        rs.close();
         db.close();
     });
 }
@@ -95,6 +110,11 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
                 db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
                            store::quoted(options.*k.member ? k.on : k.off) + QStringLiteral(" where Key = ") +
                            store::quoted(k.key));
+            // Files from before the option have no row for it: replaced as a whole, it is there after.
+            db.execute(QStringLiteral("Delete * from vkKeys where Key = ") + store::quoted(LockMinutesKey));
+            db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)")
+                           .arg(store::quoted(LockMinutesKey), store::quoted(QString::number(lockMinutesFrom(
+                                                                   QString::number(options.LockMinutes))))));
             tx.commit();
             db.close();
         }

@@ -11,8 +11,12 @@
 
 namespace vk::admin {
 
-// The administrator's fourteen switches; the value lies in the store, where every layer can reach it.
+// The administrator's fourteen switches and the idle minutes; the value lies in the store, where every
+// layer can reach it.
 using AdminOptions = store::AdminOptions;
+using store::DefaultLockMinutes;
+using store::MaxLockMinutes;
+inline const QString LockMinutesKey = QStringLiteral("LockMins");
 
 // One switch: its key in vkKeys, its member of AdminOptions, and the texts stored for on and off.
 struct OptionKey {
@@ -26,6 +30,9 @@ struct OptionKey {
 const QList<OptionKey>& loadOrder();
 // The thirteen keys saved after CNFBYP, in the order they are saved.
 const QList<OptionKey>& saveOrder();
+
+// The idle minutes a stored text means: a whole number from 0 to MaxLockMinutes, otherwise the default.
+int lockMinutesFrom(const QString& stored);
 
 // Fills options and bypassConfirm (code VK231). A value counts as on only when it is
 // exactly the "on" text ("1", or "YES" for CNFBYP); a missing row or any other value is off. After a

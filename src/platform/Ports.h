@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,6 +145,22 @@ public:
     virtual bool available() const = 0;
 };
 
+// What the desktop session says that means the user has gone: the screen saver came on or the session was
+// locked, or the machine is about to sleep. Nothing is reported before watch().
+enum class SessionEvent { ScreenSaverOn, SessionLocked, AboutToSleep };
+
+class SessionEvents : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // Starts listening; a second call does nothing. Where the desktop tells nothing, nothing comes.
+    virtual void watch() = 0;
+
+signals:
+    void userAway(vk::platform::SessionEvent event);
+};
+
 // Shows that the program is working (the busy pointer) while an operation may wait on a database.
 // Calls nest: the pointer goes back when every begin has its end.
 class BusyIndicator {
@@ -183,11 +200,12 @@ struct Ports {
     ProcessControl& process;
     BusyIndicator& busy;
     NotificationArea& tray;
+    SessionEvents& session;
 
     // The same set with another message box (one that wraps this set's own).
     Ports withMessageBox(MessageBox& box) const {
         return Ports{box,    modal, clipboard,    shell,   settings, screen, files,
-                     drives, clock, instanceLock, process, busy,     tray};
+                     drives, clock, instanceLock, process, busy,     tray,   session};
     }
 };
 

@@ -1,7 +1,14 @@
 #include "platform/QtPorts.h"
 
+#include "platform/Logging.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -320,7 +327,7 @@ QtPorts::QtPorts() = default;
 
 Ports QtPorts::ports() {
     return Ports{m_messageBox, m_modal, m_clipboard, m_shell,   m_settings, m_screen, m_files,
-                 m_drives,     m_clock, m_lock,      m_process, m_busy,     m_tray};
+                 m_drives,     m_clock, m_lock,      m_process, m_busy,     m_tray,   m_session};
 }
 
 bool QtNotificationArea::available() const {
@@ -335,6 +342,76 @@ void WaitCursor::begin() {
 void WaitCursor::end() {
     if (m_depth > 0 && --m_depth == 0 && QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString LogindService = QStringLiteral("org.freedesktop.login1");
+const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
+const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString LogindSession = QStringLiteral("org.freedesktop.login1.Session");
+
+} // namespace
+
+void DBusSessionEvents::watch() {
+    if (m_watching)
+        return;
+    m_watching = true;
+    const QDBusConnection session =
+        m_sessionConnection.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_sessionConnection);
+    const QDBusConnection system =
+        m_systemConnection.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(m_systemConnection);
+    if (session.isConnected()) {
+        // Desktops publish the screen saver under either path.
+        for (const QString& path :
+             {QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("/ScreenSaver")})
+            QDBusConnection(session).connect(ScreenSaverService, path, ScreenSaverService,
+                                             QStringLiteral("ActiveChanged"), this,
+                                             SLOT(screenSaverChanged(bool)));
+    }
+    if (system.isConnected()) {
+        QDBusConnection(system).connect(LogindService, LogindPath, LogindManager,
+                                        QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+        watchSessionLock(system.name());
+    }
+}
+
+void DBusSessionEvents::watchSessionLock(const QString& systemConnection) {
+    // logind signals Lock on the object of this session; its path is asked for without waiting, so the
+    // start never hangs on a slow or absent logind.
+    QDBusMessage ask = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager,
+                                                      QStringLiteral("GetSession"));
+    ask << QStringLiteral("auto");
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(systemConnection).asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, systemConnection](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<QDBusObjectPath> reply = *w;
+                if (reply.isError()) {
+                    qCDebug(lcSwallowed)
+                        << "no logind session to watch for locking:" << reply.error().message();
+                    return;
+                }
+                QDBusConnection(systemConnection)
+                    .connect(LogindService, reply.value().path(), LogindSession, QStringLiteral("Lock"), this,
+                             SLOT(sessionLocked()));
+            });
+}
+
+void DBusSessionEvents::screenSaverChanged(bool active) {
+    if (active)
+        emit userAway(SessionEvent::ScreenSaverOn);
+}
+
+void DBusSessionEvents::sessionLocked() {
+    emit userAway(SessionEvent::SessionLocked);
+}
+
+void DBusSessionEvents::prepareForSleep(bool start) {
+    // Sent again with false on waking.
+    if (start)
+        emit userAway(SessionEvent::AboutToSleep);
 }
 
 } // namespace vk::platform

@@ -126,6 +126,32 @@ public:
     bool available() const override;
 };
 
+// The desktop session's signals on the bus: the freedesktop screen saver (ActiveChanged) on the session
+// bus, and logind's Lock of this session and PrepareForSleep on the system bus. Connected by name, so a
+// test can give one private bus for both.
+class DBusSessionEvents final : public SessionEvents {
+    Q_OBJECT
+
+public:
+    // The desktop's own session and system buses.
+    DBusSessionEvents() = default;
+    DBusSessionEvents(const QString& sessionConnection, const QString& systemConnection)
+        : m_sessionConnection(sessionConnection), m_systemConnection(systemConnection) {}
+    void watch() override;
+
+private slots:
+    void screenSaverChanged(bool active);
+    void sessionLocked();
+    void prepareForSleep(bool start);
+
+private:
+    void watchSessionLock(const QString& systemConnection);
+
+    QString m_sessionConnection;
+    QString m_systemConnection;
+    bool m_watching = false;
+};
+
 // Owns one of each and hands out the Ports bundle.
 class QtPorts {
 public:
@@ -150,6 +176,7 @@ private:
     RealProcessControl m_process;
     WaitCursor m_busy;
     QtNotificationArea m_tray;
+    DBusSessionEvents m_session;
 };
 
 } // namespace vk::platform

@@ -67,6 +67,8 @@ private slots:
     void savePathKeepsTextAsTyped();
     void saveFailsWithoutSecurityDb();
     void saveFailureWritingPathsLeavesThem();
+    void lockMinutesReadAndSaved_data();
+    void lockMinutesReadAndSaved();
 };
 
 void TestAdminOptions::keyLists() {
@@ -300,6 +302,42 @@ void TestAdminOptions::saveFailureWritingPathsLeavesThem() {
     QCOMPARE(f.state->store.folders.activePath, f.folder());
     QCOMPARE(f.options, AdminOptions{});
     QVERIFY(!f.bypassConfirm);
+}
+
+void TestAdminOptions::lockMinutesReadAndSaved_data() {
+    QTest::addColumn<QVariant>("stored"); // nothing: no row, as in a file from before the option
+    QTest::addColumn<int>("minutes");
+    QTest::newRow("no row") << QVariant() << 10;
+    QTest::newRow("never") << QVariant(QStringLiteral("0")) << 0;
+    QTest::newRow("25") << QVariant(QStringLiteral("25")) << 25;
+    QTest::newRow("spaces") << QVariant(QStringLiteral(" 25 ")) << 25;
+    QTest::newRow("a day") << QVariant(QStringLiteral("1440")) << 1440;
+    QTest::newRow("over a day") << QVariant(QStringLiteral("1441")) << 10;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-3")) << 10;
+    QTest::newRow("text") << QVariant(QStringLiteral("ten")) << 10;
+    QTest::newRow("empty") << QVariant(QString()) << 10;
+}
+
+void TestAdminOptions::lockMinutesReadAndSaved() {
+    QFETCH(QVariant, stored);
+    QFETCH(int, minutes);
+    test::SiteFixture f;
+    if (stored.isValid())
+        executeSecurity(f, QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('LockMins', %1)")
+                               .arg(store::quoted(stored.toString())));
+    f.state->options.LockMinutes = 77;
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
+    QCOMPARE(f.state->options.LockMinutes, minutes);
+
+    // Saved, the row is there once with the new value, whether the file had it or not.
+    AdminOptions o = f.state->options;
+    o.LockMinutes = 3;
+    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
+                                    f.state->options, f.state->bypassConfirm));
+    QCOMPARE(keyValues(f, QStringLiteral("LockMins")), QStringList{"3"});
+    f.state->options.LockMinutes = 77;
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
+    QCOMPARE(f.state->options.LockMinutes, 3);
 }
 
 QTEST_GUILESS_MAIN(TestAdminOptions)

@@ -1,6 +1,7 @@
 // Every permission of every role, from one table: the role the console gives (compared as text), the
 // administrator's switches that are on, and what the account may then do.
 
+#include "admin/AdminOptions.h"
 #include "admin/RoleRules.h"
 
 #include <QTest>

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 
 using namespace vk;
@@ -50,6 +51,7 @@ private slots:
     void repairKeepsTheWindowAliveAndRefillsTheList();
     void screenFitsASmallDisplay_data();
     void screenFitsASmallDisplay();
+    void lockMinutesSavedAndShownAgain();
 };
 
 void AdminScreenTest::everyOpeningShowsWhatIsStored() {
@@ -447,6 +449,34 @@ void AdminScreenTest::screenFitsASmallDisplay() {
     // A large screen shows it all at once.
     if (screen.height() >= 1000)
         QVERIFY(!scrolls);
+}
+
+// The idle minutes: the default on a file from before the option, saved with the other options and
+// shown again at the next opening; the running window uses the saved value.
+void AdminScreenTest::lockMinutesSavedAndShownAgain() {
+    test::MainOnSite m;
+    auto& modal = m.site.ports.modal;
+    modal.callbacks.append([](QDialog& d) {
+        auto* minutes = test::child<QSpinBox>(d, QStringLiteral("spnLockMinutes"));
+        QCOMPARE(minutes->value(), 10);
+        QCOMPARE(minutes->minimum(), 0);
+        minutes->setValue(25);
+        click(d, QStringLiteral("Command1"));
+    });
+    modal.callbacks.append([](QDialog& d) {
+        auto* minutes = test::child<QSpinBox>(d, QStringLiteral("spnLockMinutes"));
+        QCOMPARE(minutes->value(), 25);
+        minutes->setValue(0);
+        click(d, QStringLiteral("Command2")); // closed without saving
+    });
+    modal.callbacks.append([](QDialog& d) {
+        QCOMPARE(test::child<QSpinBox>(d, QStringLiteral("spnLockMinutes"))->value(), 25);
+        d.reject();
+    });
+    for (int i = 0; i < 3; ++i)
+        m.window->button(n::Command16)->click();
+    QCOMPARE(modal.ran.size(), 3);
+    QCOMPARE(m.site.st().options.LockMinutes, 25);
 }
 
 QTEST_MAIN(AdminScreenTest)

@@ -200,6 +200,14 @@ public:
     bool present = true;
 };
 
+// The desktop session's signals, sent by a test.
+class ScriptedSessionEvents final : public platform::SessionEvents {
+public:
+    void watch() override { ++watched; }
+    void send(platform::SessionEvent event) { emit userAway(event); }
+    int watched = 0;
+};
+
 struct TestPorts {
     ScriptedMessageBox messageBox;
     ScriptedModalRunner modal;
@@ -214,9 +222,10 @@ struct TestPorts {
     RecordingProcess process;
     CountingBusy busy;
     FixedTray tray;
+    ScriptedSessionEvents session;
     platform::Ports ports() {
         return platform::Ports{messageBox, modal, clipboard, shell,   settings, screen, files,
-                               drives,     clock, lock,      process, busy,     tray};
+                               drives,     clock, lock,      process, busy,     tray,   session};
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -162,6 +163,20 @@ void AdminScreen::build() {
         boxes->addWidget(b);
         m_boxes.append({QString::fromLatin1(t.key), b});
     }
+    auto* lockRow = new QHBoxLayout;
+    auto* lockLabel =
+        new QLabel(QStringLiteral("Lock the window after this many idle minutes (0 = never):"), parameters);
+    m_lockMinutes = new QSpinBox(parameters);
+    m_lockMinutes->setObjectName(QStringLiteral("spnLockMinutes"));
+    m_lockMinutes->setRange(0, MaxLockMinutes);
+    m_lockMinutes->setValue(DefaultLockMinutes);
+    m_lockMinutes->setToolTip(QStringLiteral("Minutes without a key press or mouse movement before vorakeep "
+                                             "locks itself; 0 never locks."));
+    lockLabel->setBuddy(m_lockMinutes);
+    lockRow->addWidget(lockLabel);
+    lockRow->addWidget(m_lockMinutes);
+    lockRow->addStretch();
+    boxes->addLayout(lockRow);
     left->addWidget(parameters);
 
     // The equipment link: shown, never changed here.
@@ -288,12 +303,14 @@ void AdminScreen::load() {
     LoadAdminOptions(m_setup.store, m_setup.options, m_setup.bypassConfirm);
     for (const auto& [key, b] : m_boxes)
         b->setChecked(m_setup.options.*memberOf(key));
+    m_lockMinutes->setValue(m_setup.options.LockMinutes);
 }
 
 AdminOptions AdminScreen::editedOptions() const {
     AdminOptions edited;
     for (const auto& [key, b] : m_boxes)
         edited.*memberOf(key) = b->isChecked();
+    edited.LockMinutes = m_lockMinutes->value();
     return edited;
 }
 

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace vk::platform {
 class SecretClipboard;
@@ -88,6 +89,7 @@ private:
     QLabel* m_linkStatus = nullptr;
     QLabel* m_linkText = nullptr;
     QList<QPair<QString, QCheckBox*>> m_boxes;
+    QSpinBox* m_lockMinutes = nullptr; // spnLockMinutes
 };
 
 } // namespace vk::admin
