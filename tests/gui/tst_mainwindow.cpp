@@ -757,8 +757,8 @@ private slots:
     // A button the window lacks is a fault of the caller: an assertion in debug builds; released builds
     // hand out a button on no window, so the caller's next call is harmless.
     void missingButtonIsNeverNull() {
-#ifndef QT_NO_DEBUG
-        QSKIP("a missing button asserts in debug builds");
+#if !defined(QT_NO_DEBUG) || defined(QT_FORCE_ASSERTS)
+        QSKIP("a missing button asserts where assertions are on (debug and hardened builds)");
 #else
         Main m;
         QTest::ignoreMessage(QtCriticalMsg, "frmMain has no button Command99");
