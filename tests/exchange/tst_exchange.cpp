@@ -1,4 +1,4 @@
-#include "TestPorts.h"
+#include "SiteFixture.h"
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
 #include "entries/EntryStore.h"
