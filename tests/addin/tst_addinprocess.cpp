@@ -90,9 +90,9 @@ private slots:
     void coLogPicSkipsAFailingClipboard() {
         test::TestPorts ports;
         BrokenClipboard broken;
-        const platform::Ports p{ports.messageBox, ports.modal, broken,       ports.shell, ports.settings,
-                                ports.screen,     ports.files, ports.drives, ports.clock, ports.lock,
-                                ports.process,    ports.busy,  ports.tray};
+        const platform::Ports p{ports.messageBox, ports.modal, broken,       ports.shell,  ports.settings,
+                                ports.screen,     ports.files, ports.drives, ports.clock,  ports.lock,
+                                ports.process,    ports.busy,  ports.tray,   ports.session};
         AddinProcess process(p, QStringLiteral("/opt/vorakeep"));
         QCOMPARE(process.clsMain().coLogPic(), QStringLiteral("%"));
         QVERIFY(!process.logoScreen().isVisible()); // the step after the failing one still ran

@@ -321,23 +321,23 @@ void TestAdminOptions::lockMinutesReadAndSaved_data() {
 void TestAdminOptions::lockMinutesReadAndSaved() {
     QFETCH(QVariant, stored);
     QFETCH(int, minutes);
-    test::SiteFixture f;
+    OptionsSite f;
     if (stored.isValid())
         executeSecurity(f, QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('LockMins', %1)")
                                .arg(store::quoted(stored.toString())));
-    f.state->options.LockMinutes = 77;
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
-    QCOMPARE(f.state->options.LockMinutes, minutes);
+    f.options.LockMinutes = 77;
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
+    QCOMPARE(f.options.LockMinutes, minutes);
 
     // Saved, the row is there once with the new value, whether the file had it or not.
-    AdminOptions o = f.state->options;
+    AdminOptions o = f.options;
     o.LockMinutes = 3;
     QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
-                                    f.state->options, f.state->bypassConfirm));
+                                    f.options, f.bypassConfirm));
     QCOMPARE(keyValues(f, QStringLiteral("LockMins")), QStringList{"3"});
-    f.state->options.LockMinutes = 77;
-    QVERIFY(admin::LoadAdminOptions(f.state->store, f.state->options, f.state->bypassConfirm));
-    QCOMPARE(f.state->options.LockMinutes, 3);
+    f.options.LockMinutes = 77;
+    QVERIFY(admin::LoadAdminOptions(f.state->store, f.options, f.bypassConfirm));
+    QCOMPARE(f.options.LockMinutes, 3);
 }
 
 QTEST_GUILESS_MAIN(TestAdminOptions)

@@ -146,7 +146,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, acts);
         Keys k([&role](test::GuiSite& site) { asRole(site, role); });
-        admin::AdminOptions& options = k.site.st().options;
+        store::AdminOptions& options = k.site.st().options;
         for (const QString& off : optionsOff) {
             if (off == "RegEdit")
                 options.RegEdit = false;
