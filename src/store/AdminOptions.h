@@ -1,8 +1,9 @@
 #pragma once
 
-// The administrator's fourteen switches and the idle minutes before the main window locks by itself, the option rows of vkKeys in the security database, as a plain
-// value. It lies in the store so that every layer that acts on a switch can hold it: the entries' button
-// rules as much as the administration that loads and saves it (admin/AdminOptions.h).
+// The administrator's fourteen switches and the idle minutes before the main window locks by itself, the
+// option rows of vkKeys in the security database, as a plain value. It lies in the store so that every layer
+// that acts on a switch can hold it: the entries' button rules as much as the administration that loads and
+// saves it (admin/AdminOptions.h).
 
 namespace vk::store {
 
