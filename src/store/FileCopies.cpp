@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Paths.h"
+#include "store/FileDescriptor.h"
 #include "store/FileWrites.h"
 
 #include <QDir>
@@ -25,23 +26,7 @@ const QString Source = QStringLiteral("Files");
     throw Failure(Source, number, text + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
 }
 
-// A file descriptor closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using Fd = FileDescriptor;
 
 } // namespace
 

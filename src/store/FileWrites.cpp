@@ -1,6 +1,7 @@
 #include "store/FileWrites.h"
 
 #include "platform/Logging.h"
+#include "store/FileDescriptor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,29 +46,7 @@ bool isLink(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// A file descriptor closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes it and says whether the system kept every byte (a network file system may say so only now).
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
+using Fd = FileDescriptor;
 
 QString randomSuffix() {
     static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
