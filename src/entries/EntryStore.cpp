@@ -110,7 +110,7 @@ public:
     explicit RowBatch(int columns) : m_columns(static_cast<std::size_t>(columns)) {
         m_keys.reserve(ScanBatch);
         m_ends.reserve(ScanBatch * m_columns);
-        m_bytes.reserve(static_cast<qsizetype>(ScanBatch * m_columns * 100));
+        m_bytes.reserve(static_cast<qsizetype>(ScanBatch * m_columns) * 100);
     }
     // Takes the record set's current row: the key first, then the stored columns.
     void add(const store::Recordset& rs) {
