@@ -398,9 +398,16 @@ private slots:
         constexpr std::size_t size = 64 * 1024;
         if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < 4 * size)
             QSKIP("the memory-lock limit is too small to see the lock");
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer takes over mlock and does nothing: there is no lock to see.
+        constexpr bool locksShow = false;
+#else
+        constexpr bool locksShow = true;
+#endif
         const qint64 before = lockedKilobytes();
         SecretBytes key(size);
-        QVERIFY(lockedKilobytes() - before >= qint64{size / 1024});
+        if (locksShow)
+            QVERIFY(lockedKilobytes() - before >= qint64{size / 1024});
         QVERIFY(std::all_of(key.data(), key.data() + size, [](char c) { return c == 0; }));
         std::memset(key.data(), 'k', size);
         key.seal();
@@ -415,7 +422,8 @@ private slots:
         moved = std::move(empty);
         QCOMPARE(moved.size(), std::size_t{0});
         // The locked pages went back with the buffer.
-        QVERIFY(lockedKilobytes() - before < qint64{size / 1024});
+        if (locksShow)
+            QVERIFY(lockedKilobytes() - before < qint64{size / 1024});
     }
 
     // One operation's lock waits come out of one budget: a statement waits for what is left of it, a
