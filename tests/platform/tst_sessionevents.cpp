@@ -112,11 +112,6 @@ private slots:
         watcher.watch(); // a second call adds no second connection
         QTRY_COMPARE(m_logind.asked, 1);
         QCOMPARE(m_logind.askedFor, QStringLiteral("auto"));
-        // The bus learns who owns the screen saver's name without blocking: until it knows, a signal is
-        // not taken for the owner's. Send until one is reported, then start from nothing.
-        QTRY_VERIFY_WITH_TIMEOUT((screenSaver(true), !spy.isEmpty()), 20000);
-        QTest::qWait(200);
-        spy.clear();
 
         // Each step ends with the screen saver coming on, which arrives after whatever the fake sent
         // before it: what came first either was reported by then or never will be.
@@ -124,8 +119,7 @@ private slots:
             spy.clear();
             send();
             QVERIFY(screenSaver(true));
-            QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && events(spy).last() == SessionEvent::ScreenSaverOn,
-                                     20000);
+            QTRY_VERIFY(!spy.isEmpty() && events(spy).last() == SessionEvent::ScreenSaverOn);
             QTest::qWait(50);
             QCOMPARE(events(spy), expected + QList<SessionEvent>{SessionEvent::ScreenSaverOn});
         };
@@ -146,8 +140,7 @@ private slots:
             {});
         // The lock of this session: its path is asked for without blocking, so it may take a moment.
         spy.clear();
-        QTRY_VERIFY_WITH_TIMEOUT((sessionLock(OurSession), events(spy).contains(SessionEvent::SessionLocked)),
-                                 20000);
+        QTRY_VERIFY((sessionLock(OurSession), events(spy).contains(SessionEvent::SessionLocked)));
         QVERIFY(!events(spy).contains(SessionEvent::ScreenSaverOn));
         QVERIFY(!events(spy).contains(SessionEvent::AboutToSleep));
     }
