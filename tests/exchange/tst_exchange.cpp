@@ -1,4 +1,5 @@
 #include "SiteFixture.h"
+#include "SourceEntries.h"
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
 #include "entries/EntryStore.h"
@@ -19,17 +20,7 @@ Q_DECLARE_METATYPE(ExchangeRights)
 
 namespace {
 
-SourceEntry source(const QString& title, const QString& user, const QString& password, const QString& url,
-                   const QString& notes, const QString& group = {}) {
-    SourceEntry e;
-    e.title = title;
-    e.userName = user;
-    e.password = password;
-    e.url = url;
-    e.notes = notes;
-    e.group = group;
-    return e;
-}
+using test::source;
 
 // Entries as a file of another store holds them: apostrophes, the euro sign, other scripts, several
 // lines of notes, and two groups.

@@ -1,3 +1,4 @@
+#include "SourceEntries.h"
 #include "exchange/ImportPlan.h"
 #include "store/Schema.h"
 
@@ -33,17 +34,7 @@ std::array<QString, 6> presetCaptions(const QString& name) {
     return {};
 }
 
-SourceEntry source(const QString& title, const QString& user = {}, const QString& password = {},
-                   const QString& url = {}, const QString& notes = {}, const QString& group = {}) {
-    SourceEntry e;
-    e.title = title;
-    e.userName = user;
-    e.password = password;
-    e.url = url;
-    e.notes = notes;
-    e.group = group;
-    return e;
-}
+using test::source;
 
 ImportOptions into(const QString& category, ClashRule clash = ClashRule::Skip) {
     ImportOptions o;
