@@ -101,7 +101,7 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
         const QString backup =
             site ? ctx.sitePath() : (isAppToken(backupText) ? ctx.folders.programFolder : backupText);
         {
-            store::Database db(ctx.engine, databaseFile(active, store::SecurityDbFile));
+            store::Database db = store::openDatabase(ctx.engine, active, store::SecurityDbFile);
             store::Transaction tx(db);
             db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
                        store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +
@@ -119,7 +119,7 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
             db.close();
         }
         if (!site) {
-            store::Database paths(ctx.engine, store::joinPath(ctx.folders.programFolder, store::PathsDbFile));
+            store::Database paths = store::openPathsDb(ctx);
             store::Transaction tx(paths);
             saveFolder(paths, QStringLiteral("ActivePT"), activeText);
             saveFolder(paths, QStringLiteral("BackupPT"), backupText);

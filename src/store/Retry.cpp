@@ -175,12 +175,24 @@ void logEvent(StoreContext& ctx, const QString& text) {
     }
 }
 
-Database openDataDb(StoreContext& ctx) {
-    return Database(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+Database openDatabase(Engine& engine, const QString& location, const QString& fileName, Database::Use use) {
+    return Database(engine, joinPath(location, fileName), ConnectString, use);
+}
+
+Database openDataDb(StoreContext& ctx, Database::Use use) {
+    return openDatabase(ctx.engine, ctx.folders.activePath, DataDbFile, use);
 }
 
 Database openSecurityDb(StoreContext& ctx) {
-    return Database(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
+    return openDatabase(ctx.engine, ctx.folders.activePath, SecurityDbFile);
+}
+
+Database openPathsDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.folders.programFolder, PathsDbFile));
+}
+
+Database openHostUserDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.console.paths.hostUserDbFolder(), HostUserDbFile));
 }
 
 std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx) {

@@ -2,6 +2,7 @@
 
 // The one attempt-and-retry convention every database operation follows, with the table of codes.
 
+#include "store/Engine.h"
 #include "store/StoreContext.h"
 
 #include <QString>
@@ -87,9 +88,18 @@ QString describe(const std::exception_ptr& failure);
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
 
-// The active folder's data and security databases, opened for one attempt.
-Database openDataDb(StoreContext& ctx);
+// The database fileName of a data location, opened for one attempt. Every open of a site's databases goes
+// through here, so that where a location keeps its data is decided in one place.
+Database openDatabase(Engine& engine, const QString& location, const QString& fileName,
+                      Database::Use use = Database::Use::Shared);
+
+// The active location's data and security databases, opened for one attempt.
+Database openDataDb(StoreContext& ctx, Database::Use use = Database::Use::Shared);
 Database openSecurityDb(StoreContext& ctx);
+// The paths database beside the program.
+Database openPathsDb(StoreContext& ctx);
+// The console's accounts.
+Database openHostUserDb(StoreContext& ctx);
 
 // The console component set to the console's date picture: one per operation attempt.
 std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx);
