@@ -403,11 +403,11 @@ void DBusSessionEvents::watchSessionLock(const QString& systemConnection) {
                         << "no logind session to watch for locking:" << reply.error().message();
                     return;
                 }
-                lockSessionAt(systemConnection, reply.value().path());
+                listenForLockAt(systemConnection, reply.value().path());
             });
 }
 
-void DBusSessionEvents::lockSessionAt(const QString& systemConnection, const QString& path) {
+void DBusSessionEvents::listenForLockAt(const QString& systemConnection, const QString& path) {
     // Answers to a question asked twice arrive twice; one connection per path.
     if (path == m_lockPath)
         return;

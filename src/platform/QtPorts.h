@@ -146,7 +146,7 @@ private slots:
 
 private:
     void watchSessionLock(const QString& systemConnection);
-    void lockSessionAt(const QString& systemConnection, const QString& path);
+    void listenForLockAt(const QString& systemConnection, const QString& path);
 
     QString m_sessionConnection;
     QString m_systemConnection;
