@@ -96,8 +96,9 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
         // database is written last: a save that fails anywhere leaves the next start reading the old
         // folder with its options intact, never a folder without its security database.
         const bool site = ctx.siteSet();
-        const QString active =
-            site ? ctx.sitePath() : (isAppToken(activeText) ? ctx.folders.programFolder : activeText);
+        // A site keeps its data where it is: in its folder, or on the server it names.
+        const QString active = site ? ctx.folders.dataLocation()
+                                    : (isAppToken(activeText) ? ctx.folders.programFolder : activeText);
         const QString backup =
             site ? ctx.sitePath() : (isAppToken(backupText) ? ctx.folders.programFolder : backupText);
         {
@@ -126,7 +127,13 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
             tx.commit();
             paths.close();
         }
-        ctx.folders.activePath = active;
+        if (store::isServerLocation(active)) {
+            ctx.folders.dataServer = active.trimmed();
+            ctx.folders.activePath = site ? ctx.sitePath() : ctx.folders.programFolder;
+        } else {
+            ctx.folders.dataServer.clear();
+            ctx.folders.activePath = active;
+        }
         ctx.folders.backupPath = backup;
         bypassConfirm = options.CNFBYP;
     });

@@ -5,6 +5,8 @@
 #include "store/Engine.h"
 #include "store/Schema.h"
 
+#include <QRegularExpression>
+
 namespace vk::store {
 
 namespace {
@@ -65,6 +67,17 @@ QString folderFromPaths(StoreContext& ctx, const QString& column) {
 
 } // namespace
 
+bool isServerLocation(const QString& location) {
+    const QString text = location.trimmed();
+    if (text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || isAppToken(text))
+        return false;
+    static const QRegularExpression keyword(QStringLiteral("(^|\\s)(service|host|hostaddr|dbname)\\s*="));
+    return keyword.match(text).hasMatch();
+}
+
 QString programFolderOf(const QString& folder) {
     return platform::withoutTrailingSlash(folder);
 }
@@ -83,6 +96,18 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
     if (ctx.siteSet()) {
         loc.siteMode = true;
         loc.activeText = loc.backupText = loc.activePath = loc.backupPath = ctx.sitePath();
+        // A site whose data lives on a server names it in the site's own paths database; the site's key
+        // and the console's files stay in the site folder.
+        try {
+            Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+            Database db(ctx.engine, joinPath(ctx.sitePath(), PathsDbFile));
+            const QString stored = storedFolder(ctx, db, QStringLiteral("ActivePT"));
+            db.close();
+            if (isServerLocation(stored))
+                loc.activeText = loc.dataServer = stored.trimmed();
+        } catch (...) {
+            platform::traceSwallowed("LoadDatabaseLocations");
+        }
     } else {
         try {
             Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
@@ -95,9 +120,15 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
             loc.activeText = program;
             loc.backupText = program;
         }
-        loc.activePath = loc.activeIsAppToken() ? program : loc.activeText;
+        if (isServerLocation(loc.activeText)) {
+            loc.dataServer = loc.activeText.trimmed();
+            loc.activePath = program;
+        } else {
+            loc.activePath = loc.activeIsAppToken() ? program : loc.activeText;
+        }
         loc.backupPath = loc.backupIsAppToken() ? program : loc.backupText;
     }
+    ctx.folders.dataServer = loc.dataServer;
     ctx.folders.activePath = loc.activePath;
     ctx.folders.backupPath = loc.backupPath;
     return loc;

@@ -6,6 +6,11 @@ namespace vk::store {
 
 inline const QString AppToken = QStringLiteral("$APP");
 
+// Whether a stored data location names a database server (a libpq connection string: a
+// "postgresql://" address, or keywords such as "service=" or "host=") rather than a folder. A folder is an
+// absolute path, so it never begins like one.
+bool isServerLocation(const QString& location);
+
 // A folder without its one trailing "/" (the root folder becomes the empty text).
 QString programFolderOf(const QString& folder);
 
@@ -17,6 +22,8 @@ struct Locations {
     QString activeText;
     QString backupText;
     bool siteMode = false;
+    // The active location's server when its data lives on one (activeText then holds it too).
+    QString dataServer;
     bool activeIsAppToken() const;
     bool backupIsAppToken() const;
 };

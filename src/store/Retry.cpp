@@ -180,11 +180,11 @@ Database openDatabase(Engine& engine, const QString& location, const QString& fi
 }
 
 Database openDataDb(StoreContext& ctx, Database::Use use) {
-    return openDatabase(ctx.engine, ctx.folders.activePath, DataDbFile, use);
+    return openDatabase(ctx.engine, ctx.folders.dataLocation(), DataDbFile, use);
 }
 
 Database openSecurityDb(StoreContext& ctx) {
-    return openDatabase(ctx.engine, ctx.folders.activePath, SecurityDbFile);
+    return openDatabase(ctx.engine, ctx.folders.dataLocation(), SecurityDbFile);
 }
 
 Database openPathsDb(StoreContext& ctx) {

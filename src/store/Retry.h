@@ -93,7 +93,8 @@ void logEvent(StoreContext& ctx, const QString& text);
 Database openDatabase(Engine& engine, const QString& location, const QString& fileName,
                       Database::Use use = Database::Use::Shared);
 
-// The active location's data and security databases, opened for one attempt.
+// The active location's data and security databases (on its server, or in its folder), opened for one
+// attempt.
 Database openDataDb(StoreContext& ctx, Database::Use use = Database::Use::Shared);
 Database openSecurityDb(StoreContext& ctx);
 // The paths database beside the program.
