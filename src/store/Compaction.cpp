@@ -22,11 +22,22 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName)
     compactDatabase(engine, path, CompactionLockWait);
 }
 
+void CompactServerSite(Engine& engine, const QString& connection) {
+    Engine::WaitScope wait(engine, CompactionLockWait);
+    Database db(engine, connection);
+    db.vacuum();
+    db.close();
+}
+
 qint16 RRP(StoreContext& ctx) {
     try {
         const QString d = DLOC(ctx);
-        CompactFile(ctx.engine, d, DataDbFile);
-        CompactFile(ctx.engine, d, SecurityDbFile);
+        if (isServerLocation(d)) {
+            CompactServerSite(ctx.engine, d);
+        } else {
+            CompactFile(ctx.engine, d, DataDbFile);
+            CompactFile(ctx.engine, d, SecurityDbFile);
+        }
         CompactFile(ctx.engine, ctx.siteSet() ? d : ctx.folders.programFolder, PathsDbFile);
         return 1;
     } catch (...) {

@@ -175,12 +175,19 @@ void logEvent(StoreContext& ctx, const QString& text) {
     }
 }
 
-Database openDataDb(StoreContext& ctx) {
-    return Database(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+namespace {
+// On a server both databases are the site's one schema; in a folder each is its own file.
+QString databaseAt(const QString& location, const QString& file) {
+    return isServerLocation(location) ? location.trimmed() : joinPath(location, file);
+}
+} // namespace
+
+Database openDataDb(StoreContext& ctx, Database::Use use) {
+    return Database(ctx.engine, databaseAt(ctx.folders.activePath, DataDbFile), ConnectString, use);
 }
 
 Database openSecurityDb(StoreContext& ctx) {
-    return Database(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
+    return Database(ctx.engine, databaseAt(ctx.folders.activePath, SecurityDbFile));
 }
 
 std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx) {

@@ -2,6 +2,7 @@
 
 // The one attempt-and-retry convention every database operation follows, with the table of codes.
 
+#include "store/Engine.h"
 #include "store/StoreContext.h"
 
 #include <QString>
@@ -13,8 +14,6 @@ class HostComponent;
 }
 
 namespace vk::store {
-
-class Database;
 
 enum class Code {
     VK200,
@@ -87,8 +86,9 @@ QString describe(const std::exception_ptr& failure);
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
 
-// The active folder's data and security databases, opened for one attempt.
-Database openDataDb(StoreContext& ctx);
+// The active location's data and security databases, opened for one attempt: the files of the active
+// folder, or the site's schema on the server the location names (isServerLocation).
+Database openDataDb(StoreContext& ctx, Database::Use use = Database::Use::Shared);
 Database openSecurityDb(StoreContext& ctx);
 
 // The console component set to the console's date picture: one per operation attempt.

@@ -20,7 +20,7 @@ bool hasKey(Database& db, const QString& key) {
 } // namespace
 
 void AddAlertsTable(StoreContext& ctx) {
-    Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+    Database data = openDataDb(ctx);
     // Without this test an upgrade stopped between the table and the keys would fail at the table on
     // every later start and never finish.
     if (!data.hasTable(QStringLiteral("Alerts")))
@@ -29,7 +29,7 @@ void AddAlertsTable(StoreContext& ctx) {
                                                     {QStringLiteral("AlertPr"), 255, true}});
     data.close();
 
-    Database security(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
+    Database security = openSecurityDb(ctx);
     if (!hasKey(security, QStringLiteral("CNFBYP")))
         security.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
     if (!hasKey(security, QStringLiteral("V24")))
@@ -41,7 +41,7 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
     bool upgraded = false;
     const bool ok = attempt(ctx, Code::VK232, [&] {
         {
-            Database db(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
+            Database db = openSecurityDb(ctx);
             const bool marked = hasKey(db, QStringLiteral("V24"));
             db.close();
             if (marked)
