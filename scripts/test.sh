@@ -6,7 +6,7 @@ build=${VK_BUILD_DIR:-$root/build}
 bash "$root/scripts/build.sh"
 # A throwaway database server for the tests of server sites, stopped however the tests end.
 pgdir=$(mktemp -d "${TMPDIR:-/tmp}/vk-pg.XXXXXX")
-trap 'bash "$root/scripts/pg-cluster.sh" stop "$pgdir"' EXIT
+trap 'rc=$?; bash "$root/scripts/pg-cluster.sh" stop "$pgdir" || true; exit $rc' EXIT
 VK_TEST_PG=$(bash "$root/scripts/pg-cluster.sh" start "$pgdir")
 export VK_TEST_PG
 cd "$build"
