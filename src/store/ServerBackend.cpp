@@ -326,16 +326,17 @@ ServerBackend::ServerBackend(Engine& engine, const QString& connection)
 bool ServerBackend::runTestedUpdate(const QString& sql) {
     if (m_tests.isEmpty())
         return false;
-    // "Update T set ... where name(column)": the test runs here, on the rows' values, since only this
-    // workstation holds what it needs; the rows it picks are then updated by their keys.
+    // "Update T set ... where [condition and] name(column)": the test runs here, on the rows' values, since
+    // only this workstation holds what it needs; the rows it picks are then updated by their keys.
     static const QRegularExpression tested(
-        QStringLiteral("^\\s*update\\s+\"?(\\w+)\"?\\s+set\\s+(.+)\\s+where\\s+(\\w+)\\s*\\(\\s*\"?(\\w+)\"?"
-                       "\\s*\\)\\s*;?\\s*$"),
+        QStringLiteral(
+            "^\\s*update\\s+\"?(\\w+)\"?\\s+set\\s+(.+)\\s+where\\s+(?:(.+?)\\s+and\\s+)?(\\w+)\\s*\\(\\s*"
+            "\"?(\\w+)\"?\\s*\\)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = tested.match(sql);
     if (!m.hasMatch())
         return false;
-    const auto test = m_tests.constFind(m.captured(3).toLower());
+    const auto test = m_tests.constFind(m.captured(4).toLower());
     if (test == m_tests.constEnd())
         return false;
     const QString table = m.captured(1);
@@ -348,8 +349,11 @@ bool ServerBackend::runTestedUpdate(const QString& sql) {
     try {
         QStringList chosen;
         {
-            const Result rows = run(QStringLiteral("SELECT %1, %2 FROM %3 FOR UPDATE")
-                                        .arg(key, identifier(m.captured(4)), identifier(table)));
+            // The rest of the condition, if any, the server applies itself.
+            const QString rest =
+                m.captured(3).isEmpty() ? QString() : QStringLiteral(" WHERE ") + m.captured(3);
+            const Result rows = run(QStringLiteral("SELECT %1, %2 FROM %3%4 FOR UPDATE")
+                                        .arg(key, identifier(m.captured(5)), identifier(table), rest));
             const int n = PQntuples(rows.get());
             for (int i = 0; i < n; ++i) {
                 const QByteArrayView value(PQgetvalue(rows.get(), i, 1), PQgetlength(rows.get(), i, 1));

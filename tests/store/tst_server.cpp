@@ -2,6 +2,7 @@
 // the data and security databases, and the server's backend against a real throwaway server (VK_TEST_PG,
 // which scripts/test.sh sets; without it those tests are skipped).
 
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "store/Compaction.h"
 #include "store/Engine.h"
@@ -17,52 +18,9 @@
 
 using namespace vk;
 using namespace vk::store;
+using vk::test::ServerSite;
 
 namespace {
-
-QString testServer() {
-    return qEnvironmentVariable("VK_TEST_PG");
-}
-
-#define REQUIRE_SERVER()                                                                                     \
-    if (testServer().isEmpty())                                                                              \
-    QSKIP("VK_TEST_PG is not set: run the tests through scripts/test.sh, which starts a throwaway server")
-
-// A schema of its own on the test server for one test, made as a site is made and dropped after.
-class ServerSite {
-public:
-    ServerSite(Engine& engine, const QString& name) : m_engine(engine) {
-        m_schema = QStringLiteral("vk_%1_%2").arg(name).arg(QCoreApplication::applicationPid());
-        const QString base = testServer();
-        connection = base + (base.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
-                     QStringLiteral("options=-csearch_path%3D") + m_schema;
-        drop();
-        createServerSite(engine, connection);
-    }
-    ~ServerSite() {
-        try {
-            drop();
-        } catch (...) {
-            qWarning("the test schema could not be dropped");
-        }
-    }
-    ServerSite(const ServerSite&) = delete;
-    ServerSite& operator=(const ServerSite&) = delete;
-    ServerSite(ServerSite&&) = delete;
-    ServerSite& operator=(ServerSite&&) = delete;
-
-    QString schema() const { return m_schema; }
-    QString connection;
-
-private:
-    void drop() {
-        Database db(m_engine, connection);
-        db.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
-        db.close();
-    }
-    Engine& m_engine;
-    QString m_schema;
-};
 
 int count(Database& db, const QString& sql) {
     Recordset rs = db.openRecordset(sql);
@@ -372,6 +330,33 @@ private slots:
             QCOMPARE(f.number(), 77);
         }
         QCOMPARE(count(db, QStringLiteral("Select * from PDF where sCat = 'encD'")), 0);
+    }
+
+    // A row test beside a condition the server applies: only rows that meet both change; null reads as
+    // empty text.
+    void rowTestWithAServerCondition() {
+        REQUIRE_SERVER();
+        test::SiteFixture site;
+        ServerSite server(site.engine, QStringLiteral("rowcond"));
+        Database db(site.engine, server.connection);
+        for (const char* name : {"keep", "move-1", "move-2", "bad"})
+            db.execute(QStringLiteral("Insert into eAttach (eID, AttachName) values ('9', '%1')")
+                           .arg(QLatin1String(name)));
+        db.execute(QStringLiteral("Insert into eAttach (eID) values ('9')"));
+        db.execute(QStringLiteral("Insert into eAttach (eID, AttachName) values ('8', 'move-3')"));
+        QStringList seen;
+        db.defineTest(QStringLiteral("vk_test_move"), [&](QByteArrayView text) {
+            seen.append(QString::fromUtf8(text.toByteArray()));
+            return text.startsWith("move");
+        });
+        db.execute(QStringLiteral(
+            "Update eAttach set AttachPath = 'moved' where eID = '9' and vk_test_move(AttachName)"));
+        QCOMPARE(db.changes(), 2);
+        QCOMPARE(seen.size(), 5);
+        QVERIFY(seen.contains(QString()));
+        QCOMPARE(count(db, QStringLiteral("Select * from eAttach where AttachPath = 'moved'")), 2);
+        QCOMPARE(count(db, QStringLiteral("Select * from eAttach where eID = '8' and AttachPath = 'moved'")),
+                 0);
     }
 
     void failedJobRollsBack() {
