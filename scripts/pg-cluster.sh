@@ -4,15 +4,28 @@
 #                             on a Unix socket in DIR, and prints the connection string of its test
 #                             database on standard output (the tests read it from VK_TEST_PG).
 #   pg-cluster.sh stop DIR    stops it and removes DIR.
+#   pg-cluster.sh with CMD... starts one in a temporary folder, runs CMD with VK_TEST_PG set, stops it
+#                             however CMD ends, and exits with CMD's status.
 # The server refuses to run as root, so under root it runs as an unprivileged system user (made when
 # missing). Only the local socket is served, with trust authentication: nothing outside the machine's
 # own users can reach it, and the socket's folder is readable by its owner and the caller only.
 set -euo pipefail
 
 action=${1:-}
+if [ "$action" = with ]; then
+  shift
+  self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+  cluster=$(mktemp -d "${TMPDIR:-/tmp}/vk-pg.XXXXXX")
+  trap 'bash "$self" stop "$cluster" || true' EXIT
+  VK_TEST_PG=$(bash "$self" start "$cluster")
+  export VK_TEST_PG
+  status=0
+  "$@" || status=$?
+  exit $status
+fi
 dir=${2:-}
 if [ -z "$action" ] || [ -z "$dir" ]; then
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR | with CMD..." >&2
   exit 2
 fi
 
