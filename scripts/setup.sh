@@ -6,6 +6,8 @@ packages=(
   build-essential cmake pkg-config clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libsqlcipher-dev libsodium-dev libbenchmark-dev
+  # Sites whose data lives on a database server: the client library, and a server for the tests.
+  libpq-dev postgresql-15
   # The strength estimate (zxcvbn) and the passphrase generator's word list.
   libzxcvbn-dev wamerican
   xvfb xauth dbus dbus-x11

@@ -10,4 +10,5 @@ cd "$root"
 bash scripts/setup.sh
 cmake --preset hardened >/dev/null
 cmake --build --preset hardened -j"$(nproc)"
-ctest --preset hardened -j"$(nproc)" "$@"
+# With the throwaway database server, as scripts/test.sh runs them.
+bash scripts/pg-cluster.sh with ctest --preset hardened -j"$(nproc)" "$@"

@@ -9,4 +9,5 @@ cd "$root"
 bash scripts/setup.sh
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$(nproc)"
-ctest --preset asan -j"$(nproc)" "$@"
+# With the throwaway database server, as scripts/test.sh runs them.
+bash scripts/pg-cluster.sh with ctest --preset asan -j"$(nproc)" "$@"

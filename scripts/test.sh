@@ -5,4 +5,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VK_BUILD_DIR:-$root/build}
 bash "$root/scripts/build.sh"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# With a throwaway database server for the tests of server sites, stopped however the tests end.
+bash "$root/scripts/pg-cluster.sh" with ctest --output-on-failure -j"$(nproc)" "$@"

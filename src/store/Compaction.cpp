@@ -22,11 +22,25 @@ void CompactFile(Engine& engine, const QString& folder, const QString& fileName)
     compactDatabase(engine, path, CompactionLockWait);
 }
 
+void CompactServerSite(Engine& engine, const QString& connection) {
+    Engine::WaitScope wait(engine, CompactionLockWait);
+    Database db(engine, connection);
+    db.vacuum();
+    db.close();
+}
+
 qint16 RRP(StoreContext& ctx) {
     try {
         const QString d = DLOC(ctx);
-        CompactFile(ctx.engine, d, DataDbFile);
-        CompactFile(ctx.engine, d, SecurityDbFile);
+        // A site on a server keeps its folder (DLOC) for the paths database; its data is the server's.
+        if (!ctx.folders.dataServer.isEmpty()) {
+            CompactServerSite(ctx.engine, ctx.folders.dataServer);
+        } else if (isServerLocation(d)) {
+            CompactServerSite(ctx.engine, d);
+        } else {
+            CompactFile(ctx.engine, d, DataDbFile);
+            CompactFile(ctx.engine, d, SecurityDbFile);
+        }
         CompactFile(ctx.engine, ctx.siteSet() ? d : ctx.folders.programFolder, PathsDbFile);
         return 1;
     } catch (...) {

@@ -19,7 +19,12 @@ inline constexpr std::chrono::milliseconds CompactionLockWait{1000};
 // than CompactionLockWait.
 void CompactFile(Engine& engine, const QString& folder, const QString& fileName);
 
-// The console's repair: the three databases of the add-in; 1 when all succeeded, 0 otherwise. Silent.
+// A site's data on a server: VACUUM (ANALYZE) of the site's tables, outside any transaction. The
+// server keeps every committed row itself; it fails when a table stays locked past CompactionLockWait.
+void CompactServerSite(Engine& engine, const QString& connection);
+
+// The console's repair (the data location may be a server): the three databases of the add-in; 1 when all
+// succeeded, 0 otherwise. Silent.
 qint16 RRP(StoreContext& ctx);
 
 // The administration screen's repair button: the active path box's text and whether the screen is in

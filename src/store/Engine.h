@@ -1,8 +1,9 @@
 #pragma once
 
-// The data-access engine: encrypted database files behind RAII classes. A database opens with a connect
-// string whose password is the file's key; record sets read fields by name or position; SQL text is
-// written as the system writes it (the engine accepts "Delete * from" and [bracketed] names).
+// The data-access engine: a site's databases behind RAII classes, either encrypted files in a folder or
+// a schema on a database server (Backend.h has the two kinds). A file opens with a connect string whose
+// password is the file's key; record sets read fields by name or position; SQL text is written as the
+// system writes it, and the engine translates it for the kind it talks to.
 
 #include "platform/Failure.h"
 #include "platform/Paths.h"
@@ -21,12 +22,18 @@
 #include <vector>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vk::store {
 
 inline const QString ConnectString = QStringLiteral("MS Access;PWD=tinsel");
 inline const QString CompactLocale = QStringLiteral(";pwd=tinsel");
+
+// The SQL each kind reads: the files' engine, or the database server.
+enum class Dialect { SqlCipher, PostgreSql };
+
+// A data location that names a database server rather than a folder: a connection URI
+// ("postgresql://...", "postgres://...") or a keyword string that names a service, a host or a database.
+bool isServerLocation(const QString& location);
 
 // Puts a value between single quotes, doubling any apostrophe, so no text can break a statement.
 QString quoted(const QString& value);
@@ -146,15 +153,18 @@ private:
 };
 
 class Recordset;
+class Backend;
+class Cursor;
 
-// An open database file. Opening never creates a file (except through create()); a file that does not
-// carry the password fails at its first statement.
+// An open database: a file, or a site's schema on a server. Opening never creates a file (except through
+// create()); a file that does not carry the password fails at its first statement.
 class Database {
 public:
     // Shared: the connection may be handed from thread to thread, and the engine guards each call with a
     // lock. OneThread: it is opened, used and closed on one thread only, and those locks are left out
     // (reads of every row make ten calls a row).
     enum class Use { Shared, OneThread };
+    // path is a file, or a server's connection string (isServerLocation); a server ignores connect.
     Database(Engine& engine, const QString& path, const QString& connect = ConnectString,
              Use use = Use::Shared);
     ~Database();
@@ -173,32 +183,40 @@ public:
     void createTable(const QString& name, const QList<FieldDefinition>& fields);
     bool hasTable(const QString& name);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_backend != nullptr; }
+    bool isServer() const;
+    Dialect dialect() const;
+    // The site's schema on a server; empty for a file.
+    QString serverSchema() const;
 
     // Gives this connection a one-argument SQL function, name(value), that is 1 where test holds for the
     // value's text (UTF-8; null reads as empty) and 0 elsewhere: a rule the engine cannot apply itself (a
     // value that must be decoded first) applied within the engine's own pass over the rows, so that a
     // statement reads each page once. A failure thrown by test fails the statement running it with that
-    // same failure. The function lives as long as the connection.
+    // same failure. The function lives as long as the connection. On a server, which must never see a
+    // decoding key, the rows' values are fetched and tested here instead, within the same statement.
     void defineTest(const QString& name, std::function<bool(QByteArrayView)> test);
 
-    // Rebuilds the file in place under an exclusive lock and the rollback journal, waiting for others
-    // to let go of it as long as the operation's budget allows.
+    // Files: rebuilds the file in place under an exclusive lock and the rollback journal, waiting for
+    // others to let go of it as long as the operation's budget allows. Server: VACUUM (ANALYZE) of the
+    // site's tables.
     void vacuum();
 
     const QString& path() const { return m_path; }
     Engine& engine() const { return *m_engine; }
-    sqlite3* handle() const { return m_db; }
+    // The files' engine connection; null on a server.
+    sqlite3* handle() const;
     [[noreturn]] void fail(int code) const;
-    // Sets how long the next statement waits for another's lock: what is left of the operation's budget.
-    void armLockWait() const;
 
 private:
+    friend class Recordset;
+    friend class Transaction;
+    explicit Database(Engine& engine);
+    Backend& backend() const;
+
     Engine* m_engine;
     QString m_path;
-    sqlite3* m_db = nullptr;
-    // What a function of defineTest threw, for the failure of the statement that called it.
-    std::shared_ptr<std::exception_ptr> m_testFailure;
+    std::unique_ptr<Backend> m_backend;
 };
 
 // Rows of one SELECT, read forward. Fields by name (without regard to case) or by position.
@@ -210,7 +228,7 @@ public:
     Recordset& operator=(const Recordset&) = delete;
     Recordset(Recordset&& other) noexcept;
 
-    bool eof() const { return m_eof; }
+    bool eof() const;
     void moveNext();
     Value field(const QString& name) const;
     Value field(int index) const;
@@ -222,19 +240,18 @@ public:
     void close();
 
 private:
-    void step();
+    void checkRow(int index) const;
 
     Database* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-    bool m_eof = true;
+    std::unique_ptr<Cursor> m_cursor;
     QHash<QString, int> m_columns;
 };
 
-// A write transaction on an open database. It takes the write lock at once (BEGIN IMMEDIATE), so a test
-// made inside it still holds when the write follows: another workstation's writer waits for it or
-// fails, rather than writing in between. commit() makes the work permanent; a transaction left
-// uncommitted (a failure unwound the job) is rolled back, so nothing is left half-written. Declare it
-// after its Database, so that it ends first.
+// A write transaction on an open database. It takes the write lock at once (files: BEGIN IMMEDIATE; a
+// server: the site's write lock), so a test made inside it still holds when the write follows: another
+// workstation's writer waits for it or fails, rather than writing in between. commit() makes the work
+// permanent; a transaction left uncommitted (a failure unwound the job) is rolled back, so nothing is
+// left half-written. Declare it after its Database, so that it ends first.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -251,8 +268,8 @@ private:
     bool m_open = false;
 };
 
-// Translates the Jet forms the system writes into the engine's dialect.
-QString translateSql(const QString& sql);
+// Translates the Jet forms the system writes into a dialect (SqlTranslate.cpp says what changes).
+QString translateSql(const QString& sql, Dialect dialect = Dialect::SqlCipher);
 
 // Compacts the database at path in place, opening it with the password given in the source locale
 // (";pwd=..."). Keeps every committed row, whoever committed it; fails when another connection holds a

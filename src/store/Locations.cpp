@@ -5,8 +5,6 @@
 #include "store/Engine.h"
 #include "store/Schema.h"
 
-#include <QRegularExpression>
-
 namespace vk::store {
 
 namespace {
@@ -66,17 +64,6 @@ QString folderFromPaths(StoreContext& ctx, const QString& column) {
 }
 
 } // namespace
-
-bool isServerLocation(const QString& location) {
-    const QString text = location.trimmed();
-    if (text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
-        text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
-        return true;
-    if (text.isEmpty() || text.startsWith(QLatin1Char('/')) || isAppToken(text))
-        return false;
-    static const QRegularExpression keyword(QStringLiteral("(^|\\s)(service|host|hostaddr|dbname)\\s*="));
-    return keyword.match(text).hasMatch();
-}
 
 QString programFolderOf(const QString& folder) {
     return platform::withoutTrailingSlash(folder);

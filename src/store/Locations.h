@@ -6,11 +6,6 @@ namespace vk::store {
 
 inline const QString AppToken = QStringLiteral("$APP");
 
-// Whether a stored data location names a database server (a libpq connection string: a
-// "postgresql://" address, or keywords such as "service=" or "host=") rather than a folder. A folder is an
-// absolute path, so it never begins like one.
-bool isServerLocation(const QString& location);
-
 // A folder without its one trailing "/" (the root folder becomes the empty text).
 QString programFolderOf(const QString& folder);
 

@@ -176,6 +176,9 @@ void logEvent(StoreContext& ctx, const QString& text) {
 }
 
 Database openDatabase(Engine& engine, const QString& location, const QString& fileName, Database::Use use) {
+    // On a server both databases are the site's one schema; in a folder each is its own file.
+    if (isServerLocation(location))
+        return Database(engine, location.trimmed(), ConnectString, use);
     return Database(engine, joinPath(location, fileName), ConnectString, use);
 }
 

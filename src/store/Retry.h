@@ -15,8 +15,6 @@ class HostComponent;
 
 namespace vk::store {
 
-class Database;
-
 enum class Code {
     VK200,
     VK201,
@@ -88,13 +86,13 @@ QString describe(const std::exception_ptr& failure);
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
 
-// The database fileName of a data location, opened for one attempt. Every open of a site's databases goes
-// through here, so that where a location keeps its data is decided in one place.
+// The database fileName of a data location, opened for one attempt: the file in the folder, or the site's
+// schema on the server the location names (isServerLocation), which holds the tables of both the data and
+// the security database. Every open of a site's databases goes through here.
 Database openDatabase(Engine& engine, const QString& location, const QString& fileName,
                       Database::Use use = Database::Use::Shared);
 
-// The active location's data and security databases (on its server, or in its folder), opened for one
-// attempt.
+// The active location's data and security databases, opened for one attempt.
 Database openDataDb(StoreContext& ctx, Database::Use use = Database::Use::Shared);
 Database openSecurityDb(StoreContext& ctx);
 // The paths database beside the program.

@@ -36,6 +36,18 @@ void createSecurityDb(Engine& engine, const QString& folder);
 // The three files the add-in is delivered with.
 void createDeliveredDatabases(Engine& engine, const QString& folder);
 
+// Makes a site's schema on a database server (connection as isServerLocation reads it; its search path
+// names the schema) with the tables, columns and delivered rows of the data and security databases, in
+// one transaction. Fails when the schema already holds the site's tables.
+//
+// Types on the server: every text column is citext, compared and sorted without regard to letter case
+// as the files' COLLATE NOCASE columns are, with its declared length checked (char_length <= 255) where
+// the files declare one, and no limit where they declare none (PDF's columns, encoded values). The
+// auto-number pNum is an integer identity column and the table's key. Every other table has a bigint
+// identity column rowid, last, standing in for the files' implicit row number (the alert conditions
+// are deleted by it). Dates are stored encoded, as text, on both kinds. There are no binary columns.
+void createServerSite(Engine& engine, const QString& connection);
+
 struct ConsoleAccount {
     QString name;
     QString password;

@@ -107,27 +107,6 @@ private slots:
         QCOMPARE(ReadActiveFolder(site.state->store), site.folder());
     }
 
-    void serverLocations_data() {
-        QTest::addColumn<QString>("location");
-        QTest::addColumn<bool>("server");
-        QTest::newRow("address") << "postgresql://db.example/vault?sslmode=verify-full" << true;
-        QTest::newRow("short scheme, capitals, blanks") << "  Postgres://db/vault " << true;
-        QTest::newRow("socket address") << "postgresql:///vault?host=/run/pg" << true;
-        QTest::newRow("service") << "service=vorakeep" << true;
-        QTest::newRow("keywords") << "host=db.example dbname=vault sslmode=require" << true;
-        QTest::newRow("keyword after another") << "port=5433 host = db" << true;
-        QTest::newRow("folder") << "/srv/Vault" << false;
-        QTest::newRow("folder with a keyword in it") << "/srv/host=1" << false;
-        QTest::newRow("app token") << "$APP" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("a word only") << "hostname" << false;
-    }
-    void serverLocations() {
-        QFETCH(QString, location);
-        QFETCH(bool, server);
-        QCOMPARE(isServerLocation(location), server);
-    }
-
     // The server's connection string is where the data is opened; the folder stays a folder, for what lies
     // beside the data.
     void aLocationOnAServer_data() {

@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "store/Engine.h"
 #include "store/Retry.h"
@@ -128,21 +129,35 @@ private slots:
         QCOMPARE(site.ports.busy.depth, 0);
     }
 
+    void failureOnThirdOfFourStatementsRepeatsTheFirstTwo_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("files") << false;
+        QTest::newRow("server") << true;
+    }
     void failureOnThirdOfFourStatementsRepeatsTheFirstTwo() {
+        QFETCH(bool, server);
+        if (server) {
+            REQUIRE_SERVER();
+        }
         test::SiteFixture site;
+        std::optional<test::ServerSite> onServer;
+        if (server) {
+            onServer.emplace(site.engine, QStringLiteral("retry"));
+            site.state->store.folders.activePath = onServer->connection;
+        }
         site.state->store.retryLimit = 2;
         site.failNth(3, {QStringLiteral("execute")});
         QVERIFY(attempt(site.state->store, Code::VK223, [&] {
-            Database db(site.engine, site.file(DataDbFile));
+            Database db = openDataDb(site.state->store);
             for (int i = 1; i <= 4; ++i)
                 db.execute(QStringLiteral("Insert into eAttach (eID) values ('s%1')").arg(i));
             db.close();
         }));
         site.failNth(0);
-        Database db(site.engine, site.file(DataDbFile));
+        Database db = openDataDb(site.state->store);
         QStringList ids;
-        for (Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach")); !rs.eof();
-             rs.moveNext())
+        for (Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach order by rowid"));
+             !rs.eof(); rs.moveNext())
             ids << rs.field(0).toString();
         QCOMPARE(ids, (QStringList{"s1", "s2", "s1", "s2", "s3", "s4"}));
     }
