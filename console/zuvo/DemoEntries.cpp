@@ -3,6 +3,7 @@
 #include "FieldCodec.h"
 #include "SiteKey.h"
 #include "store/Engine.h"
+#include "store/Retry.h"
 #include "store/Schema.h"
 
 namespace zuvo {
@@ -73,9 +74,9 @@ QString entryStamp(const QDateTime& at) {
                              t.minute(), t.second(), t.hour() < 12 ? "am" : "pm");
 }
 
-void writeDemoEntries(vk::store::Engine& engine, const QString& folder) {
+void writeDemoEntries(vk::store::Engine& engine, const QString& folder, const QString& dataLocation) {
     FieldCodec codec(loadSiteKey(engine, folder));
-    vk::store::Database db(engine, vk::store::joinPath(folder, vk::store::DataDbFile));
+    vk::store::Database db = vk::store::openDatabase(engine, dataLocation, vk::store::DataDbFile);
     const QDateTime now = QDateTime::currentDateTime();
     int age = 0;
     for (const DemoEntry& e : demoEntries()) {

@@ -25,8 +25,8 @@ const QList<DemoEntry>& demoEntries();
 // The last-change stamp as the add-in writes it: "MM/dd/yyyy hh:mm:ss am/pm", always month first.
 QString entryStamp(const QDateTime& at);
 
-// Inserts the samples into the site's data database, every value encoded with the site's key exactly
-// as the add-in stores an entry.
-void writeDemoEntries(vk::store::Engine& engine, const QString& folder);
+// Inserts the samples into the site's data database at its data location (the folder, or its server),
+// every value encoded with the site's key exactly as the add-in stores an entry.
+void writeDemoEntries(vk::store::Engine& engine, const QString& folder, const QString& dataLocation);
 
 } // namespace zuvo

@@ -4,6 +4,7 @@
 #include "ConsoleFiles.h"
 #include "DemoEntries.h"
 #include "FieldCodec.h"
+#include "ServerSite.h"
 #include "SiteKey.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
@@ -146,7 +147,7 @@ void copyHelpDocuments(const QString& folder) {
     }
 }
 
-void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) {
+void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo, const QString& server) {
     const QString folder = siteFolderOf(folderArg);
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir())
@@ -159,6 +160,7 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
         throw CommandError{QStringLiteral("The folder '%1' could not be created").arg(folderArg)};
     const QString logFolder = joinPath(folder, LogFolderName);
     const bool madeLogFolder = !QFileInfo::exists(logFolder);
+    bool madeOnServer = false;
     try {
         vk::store::createHostSystemDb(engine, folder);
         // The key and its check value in the system database, before anything is encoded with it.
@@ -171,12 +173,21 @@ void createSite(vk::store::Engine& engine, const QString& folderArg, bool demo) 
         // The log names accounts and what failed for them: the site's permissions, not the umask's.
         if (!QFileInfo::exists(joinPath(logFolder, LogFileName)))
             vk::store::createEmptyFile(joinPath(logFolder, LogFileName));
-        vk::store::createDeliveredDatabases(engine, folder);
+        if (server.isEmpty()) {
+            vk::store::createDeliveredDatabases(engine, folder);
+        } else {
+            // The paths database stays in the folder and names the server; the data lives there.
+            vk::store::createPathsDb(engine, folder);
+            placeDataOnServer(engine, folder, server);
+            madeOnServer = true;
+        }
         vk::store::createEquipmentDb(engine, folder, siteEquipment());
         copyHelpDocuments(folder);
         if (demo)
-            writeDemoEntries(engine, folder);
+            writeDemoEntries(engine, folder, server.isEmpty() ? folder : server);
     } catch (...) {
+        if (madeOnServer)
+            dropServerTables(engine, server);
         // None of these files was there before (holdsSite): take back all of them.
         for (const QString& name : siteFiles())
             QFile::remove(joinPath(folder, name));

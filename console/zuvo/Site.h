@@ -22,9 +22,11 @@ const QList<QPair<QString, QString>>& siteEquipment();
 // True when the folder already holds any file of a site.
 bool holdsSite(const QString& folder);
 
-// Makes a site in folder (created when missing). Throws CommandError when the folder holds a site
-// already; on any other failure removes what it made and throws. Writes the site folder setting.
-void createSite(vk::store::Engine& engine, const QString& folder, bool demo);
+// Makes a site in folder (created when missing), its data in the folder's files, or on the database
+// server a connection string names (the folder then keeps the console's files, the key and the paths
+// database). Throws CommandError when the folder or the server's schema holds a site already; on any other
+// failure removes what it made and throws. Writes the site folder setting.
+void createSite(vk::store::Engine& engine, const QString& folder, bool demo, const QString& server = {});
 
 // Records the check value of the key of a site that keeps none (made before sites kept one, or lost it).
 // The key must open the entries already stored in the site's data file, so a wrong key is never made

@@ -1,6 +1,7 @@
 // zuvo: the console stand-in's launcher.
 //
-//   zuvo site create DIR [--demo]
+//   zuvo site create DIR [--server CONNINFO] [--demo]
+//   zuvo site migrate DIR CONNINFO
 //   zuvo site seal DIR
 //   zuvo start --site DIR --user NAME [--alert TEXT]
 //   zuvo call METHOD [ARG...]
@@ -10,6 +11,7 @@
 #include "CommandError.h"
 #include "ConsoleFiles.h"
 #include "Inbox.h"
+#include "ServerSite.h"
 #include "Site.h"
 #include "platform/Failure.h"
 #include "store/Engine.h"
@@ -29,20 +31,36 @@ namespace zuvo {
 
 namespace {
 
-const QString Usage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+const QString Usage = QStringLiteral("usage: zuvo site create DIR [--server CONNINFO] [--demo]\n"
+                                     "       zuvo site migrate DIR CONNINFO\n"
                                      "       zuvo site seal DIR\n"
                                      "       zuvo start --site DIR --user NAME [--alert TEXT]\n"
                                      "       zuvo call METHOD [ARG...]\n"
                                      "       zuvo inbox --site DIR --user NAME\n"
                                      "       zuvo COMMAND --help\n");
 
-const QString SiteCreateUsage =
-    QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+const QString SiteCreateUsage = QStringLiteral(
+    "usage: zuvo site create DIR [--server CONNINFO] [--demo]\n"
+    "\n"
+    "Makes a site in DIR (created when missing): the console's databases, its key and the\n"
+    "key's check value, the company file, the log folder, the add-in's databases and the\n"
+    "equipment database. --demo adds sample entries. Refuses a folder that holds any file of\n"
+    "a site. Records DIR as this user's site.\n"
+    "\n"
+    "With --server, the add-in's data lives on a PostgreSQL server instead, in the schema the\n"
+    "connection string's search path names (for example\n"
+    "'postgresql://db.example/vorakeep?options=-csearch_path%3Dnorth' or 'service=north');\n"
+    "the key and the console's files stay in DIR. Passwords come from ~/.pgpass or the\n"
+    "service file, never from the connection string. A schema that holds a site is refused.\n");
+
+const QString SiteMigrateUsage =
+    QStringLiteral("usage: zuvo site migrate DIR CONNINFO\n"
                    "\n"
-                   "Makes a site in DIR (created when missing): the console's databases, its key and the\n"
-                   "key's check value, the company file, the log folder, the add-in's databases and the\n"
-                   "equipment database. --demo adds sample entries. Refuses a folder that holds any file of\n"
-                   "a site. Records DIR as this user's site.\n");
+                   "Copies the data and options of the site in DIR to the PostgreSQL server CONNINFO names,\n"
+                   "in one transaction; checks that every table holds as many rows as the site's files and\n"
+                   "that every value of the entries decodes with the site's key; and only then makes the\n"
+                   "server the site's data location. The site's files are left as they were. Nothing is\n"
+                   "changed when any step fails.\n");
 
 const QString SiteSealUsage =
     QStringLiteral("usage: zuvo site seal DIR\n"
@@ -51,13 +69,15 @@ const QString SiteSealUsage =
                    "one). The key must open the entries the site holds already; a site that keeps the\n"
                    "check value of another key is refused. Nothing else is changed.\n");
 
-const QString SiteUsage = QStringLiteral("usage: zuvo site create DIR [--demo]\n"
+const QString SiteUsage = QStringLiteral("usage: zuvo site create DIR [--server CONNINFO] [--demo]\n"
+                                         "       zuvo site migrate DIR CONNINFO\n"
                                          "       zuvo site seal DIR\n"
                                          "\n"
                                          "  create  makes a new site in DIR\n"
+                                         "  migrate moves a site's data to a database server\n"
                                          "  seal    records the check value of the key of an older site\n"
                                          "\n"
-                                         "zuvo site create --help and zuvo site seal --help tell more.\n");
+                                         "zuvo site COMMAND --help tells more.\n");
 
 const QString StartUsage =
     QStringLiteral("usage: zuvo start --site DIR --user NAME [--alert TEXT]\n"
@@ -168,9 +188,27 @@ int siteCreate(const QStringList& args) {
         throw HelpRequest{SiteCreateUsage};
     if (args.isEmpty())
         throw usage(QStringLiteral("site create needs a folder"));
-    const auto opts = options(args.mid(1), {}, {QStringLiteral("--demo")}, SiteCreateUsage);
+    const auto opts =
+        options(args.mid(1), {QStringLiteral("--server")}, {QStringLiteral("--demo")}, SiteCreateUsage);
+    const QString server = opts.value(QStringLiteral("--server")).trimmed();
+    if (opts.contains(QStringLiteral("--server")) && !vk::store::isServerLocation(server))
+        throw usage(QStringLiteral("'%1' is not a connection string of a database server").arg(server));
     vk::store::Engine engine;
-    createSite(engine, args.first(), opts.contains(QStringLiteral("--demo")));
+    createSite(engine, args.first(), opts.contains(QStringLiteral("--demo")), server);
+    return 0;
+}
+
+int siteMigrate(const QStringList& args) {
+    if (!args.isEmpty() && isHelp(args.first()))
+        throw HelpRequest{SiteMigrateUsage};
+    if (args.size() < 2)
+        throw usage(QStringLiteral("site migrate needs a folder and a connection string"));
+    options(args.mid(2), {}, {}, SiteMigrateUsage);
+    const QString server = args.at(1).trimmed();
+    if (!vk::store::isServerLocation(server))
+        throw usage(QStringLiteral("'%1' is not a connection string of a database server").arg(server));
+    vk::store::Engine engine;
+    QTextStream(stdout) << migrateSite(engine, siteFolderOf(args.first()), server) << '\n';
     return 0;
 }
 
@@ -359,7 +397,9 @@ int run(const QStringList& all) {
             return siteCreate(all.mid(2));
         if (what == QLatin1String("seal"))
             return siteSeal(all.mid(2));
-        throw usage(QStringLiteral("the site commands are 'site create' and 'site seal'"));
+        if (what == QLatin1String("migrate"))
+            return siteMigrate(all.mid(2));
+        throw usage(QStringLiteral("the site commands are 'site create', 'site migrate' and 'site seal'"));
     }
     if (command == QLatin1String("start"))
         return start(all, all.mid(1));
