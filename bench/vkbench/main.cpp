@@ -84,8 +84,7 @@ int populate(addin::AddinState& state, int n) {
     bool ok = store::attempt(state.store, store::Code::VK212, [&] {
         auto host = state.store.components.createHost();
         host->setDTFormat(state.console.flags.dateFormat());
-        store::Database db(state.store.engine,
-                           store::joinPath(state.store.folders.activePath, store::DataDbFile));
+        store::Database db = store::openDataDb(state.store);
         // One transaction for the whole run: the rows are the statements InsertEntry executes.
         db.execute(QStringLiteral("BEGIN"));
         for (int i = 0; i < n; ++i) {

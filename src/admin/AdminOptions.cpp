@@ -96,12 +96,13 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
         // database is written last: a save that fails anywhere leaves the next start reading the old
         // folder with its options intact, never a folder without its security database.
         const bool site = ctx.siteSet();
-        const QString active =
-            site ? ctx.sitePath() : (isAppToken(activeText) ? ctx.folders.programFolder : activeText);
+        // A site keeps its data where it is: in its folder, or on the server it names.
+        const QString active = site ? ctx.folders.dataLocation()
+                                    : (isAppToken(activeText) ? ctx.folders.programFolder : activeText);
         const QString backup =
             site ? ctx.sitePath() : (isAppToken(backupText) ? ctx.folders.programFolder : backupText);
         {
-            store::Database db(ctx.engine, databaseFile(active, store::SecurityDbFile));
+            store::Database db = store::openDatabase(ctx.engine, active, store::SecurityDbFile);
             store::Transaction tx(db);
             db.execute(QStringLiteral("Update vkKeys set KeyValue = ") +
                        store::quoted(options.CNFBYP ? Bypass.on : Bypass.off) +
@@ -119,14 +120,20 @@ bool SaveAdminOptions(store::StoreContext& ctx, const QString& activeText, const
             db.close();
         }
         if (!site) {
-            store::Database paths(ctx.engine, store::joinPath(ctx.folders.programFolder, store::PathsDbFile));
+            store::Database paths = store::openPathsDb(ctx);
             store::Transaction tx(paths);
             saveFolder(paths, QStringLiteral("ActivePT"), activeText);
             saveFolder(paths, QStringLiteral("BackupPT"), backupText);
             tx.commit();
             paths.close();
         }
-        ctx.folders.activePath = active;
+        if (store::isServerLocation(active)) {
+            ctx.folders.dataServer = active.trimmed();
+            ctx.folders.activePath = site ? ctx.sitePath() : ctx.folders.programFolder;
+        } else {
+            ctx.folders.dataServer.clear();
+            ctx.folders.activePath = active;
+        }
         ctx.folders.backupPath = backup;
         bypassConfirm = options.CNFBYP;
     });

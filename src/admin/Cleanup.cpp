@@ -18,8 +18,7 @@ const QString System = QStringLiteral("SYSTEM");
 // The identities of the console's accounts, the empty name left out.
 QSet<QString> readKnownAccounts(store::StoreContext& ctx) {
     QSet<QString> known;
-    store::Database users(ctx.engine,
-                          store::joinPath(ctx.console.paths.hostUserDbFolder(), store::HostUserDbFile));
+    store::Database users = store::openHostUserDb(ctx);
     store::Recordset rs = users.openRecordset(QStringLiteral("SELECT empName from EMPS"));
     for (; !rs.eof(); rs.moveNext())
         known.insert(accountIdentity(rs.field(0).toString()));

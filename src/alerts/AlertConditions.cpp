@@ -55,8 +55,7 @@ std::optional<QStringList> LoadAlertUsers(store::StoreContext& ctx) {
     QStringList names;
     const bool ok = store::attempt(ctx, store::Code::VK235, [&] {
         names.clear();
-        store::Database db(ctx.engine,
-                           store::joinPath(ctx.console.paths.hostUserDbFolder(), store::HostUserDbFile));
+        store::Database db = store::openHostUserDb(ctx);
         store::Recordset rs = db.openRecordset(QStringLiteral("SELECT empName from EMPS"));
         for (; !rs.eof(); rs.moveNext()) {
             const QString name = rs.field(QStringLiteral("empName")).toString().trimmed();

@@ -260,8 +260,7 @@ DecodedRows decodeEveryRow(store::StoreContext& ctx, const QString& query, int c
     DecodedRows found;
     auto host = store::consoleComponent(ctx);
     // Only this thread touches the connection: the decoders get the rows' bytes, never the record set.
-    store::Database db(ctx.engine, store::joinPath(ctx.folders.activePath, store::DataDbFile),
-                       store::ConnectString, store::Database::Use::OneThread);
+    store::Database db = store::openDataDb(ctx, store::Database::Use::OneThread);
     store::Recordset rs = db.openRecordset(query);
     RowBatch batch = readBatch(rs, columns);
     if (rs.eof()) {

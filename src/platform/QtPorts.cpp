@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -362,6 +363,8 @@ void DBusSessionEvents::watch() {
         m_sessionConnection.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_sessionConnection);
     const QDBusConnection system =
         m_systemConnection.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(m_systemConnection);
+    // Connected by well-known name: Qt follows the name's owner, so a screen saver or a logind that starts
+    // or restarts after this is heard, and a program that does not own the name is not.
     if (session.isConnected()) {
         // Desktops publish the screen saver under either path.
         for (const QString& path :
@@ -373,7 +376,14 @@ void DBusSessionEvents::watch() {
     if (system.isConnected()) {
         QDBusConnection(system).connect(LogindService, LogindPath, LogindManager,
                                         QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
-        watchSessionLock(system.name());
+        // The session's path comes from logind: ask again whenever logind comes (back) on the bus, so a
+        // logind that was missing or restarting when watching began still gets this session's lock heard.
+        const QString systemName = system.name();
+        auto* logind =
+            new QDBusServiceWatcher(LogindService, system, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(logind, &QDBusServiceWatcher::serviceRegistered, this,
+                [this, systemName] { watchSessionLock(systemName); });
+        watchSessionLock(systemName);
     }
 }
 
@@ -393,10 +403,22 @@ void DBusSessionEvents::watchSessionLock(const QString& systemConnection) {
                         << "no logind session to watch for locking:" << reply.error().message();
                     return;
                 }
-                QDBusConnection(systemConnection)
-                    .connect(LogindService, reply.value().path(), LogindSession, QStringLiteral("Lock"), this,
-                             SLOT(sessionLocked()));
+                listenForLockAt(systemConnection, reply.value().path());
             });
+}
+
+void DBusSessionEvents::listenForLockAt(const QString& systemConnection, const QString& path) {
+    // Answers to a question asked twice arrive twice; one connection per path.
+    if (path == m_lockPath)
+        return;
+    QDBusConnection system(systemConnection);
+    if (!m_lockPath.isEmpty())
+        system.disconnect(LogindService, m_lockPath, LogindSession, QStringLiteral("Lock"), this,
+                          SLOT(sessionLocked()));
+    m_lockPath.clear();
+    if (system.connect(LogindService, path, LogindSession, QStringLiteral("Lock"), this,
+                       SLOT(sessionLocked())))
+        m_lockPath = path;
 }
 
 void DBusSessionEvents::screenSaverChanged(bool active) {

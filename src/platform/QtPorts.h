@@ -146,10 +146,13 @@ private slots:
 
 private:
     void watchSessionLock(const QString& systemConnection);
+    void listenForLockAt(const QString& systemConnection, const QString& path);
 
     QString m_sessionConnection;
     QString m_systemConnection;
     bool m_watching = false;
+    // The object path of this session whose Lock is listened to; empty until logind has told it.
+    QString m_lockPath;
 };
 
 // Owns one of each and hands out the Ports bundle.

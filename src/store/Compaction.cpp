@@ -32,7 +32,10 @@ void CompactServerSite(Engine& engine, const QString& connection) {
 qint16 RRP(StoreContext& ctx) {
     try {
         const QString d = DLOC(ctx);
-        if (isServerLocation(d)) {
+        // A site on a server keeps its folder (DLOC) for the paths database; its data is the server's.
+        if (!ctx.folders.dataServer.isEmpty()) {
+            CompactServerSite(ctx.engine, ctx.folders.dataServer);
+        } else if (isServerLocation(d)) {
             CompactServerSite(ctx.engine, d);
         } else {
             CompactFile(ctx.engine, d, DataDbFile);

@@ -83,6 +83,18 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
     if (ctx.siteSet()) {
         loc.siteMode = true;
         loc.activeText = loc.backupText = loc.activePath = loc.backupPath = ctx.sitePath();
+        // A site whose data lives on a server names it in the site's own paths database; the site's key
+        // and the console's files stay in the site folder.
+        try {
+            Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+            Database db(ctx.engine, joinPath(ctx.sitePath(), PathsDbFile));
+            const QString stored = storedFolder(ctx, db, QStringLiteral("ActivePT"));
+            db.close();
+            if (isServerLocation(stored))
+                loc.activeText = loc.dataServer = stored.trimmed();
+        } catch (...) {
+            platform::traceSwallowed("LoadDatabaseLocations");
+        }
     } else {
         try {
             Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
@@ -95,9 +107,15 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
             loc.activeText = program;
             loc.backupText = program;
         }
-        loc.activePath = loc.activeIsAppToken() ? program : loc.activeText;
+        if (isServerLocation(loc.activeText)) {
+            loc.dataServer = loc.activeText.trimmed();
+            loc.activePath = program;
+        } else {
+            loc.activePath = loc.activeIsAppToken() ? program : loc.activeText;
+        }
         loc.backupPath = loc.backupIsAppToken() ? program : loc.backupText;
     }
+    ctx.folders.dataServer = loc.dataServer;
     ctx.folders.activePath = loc.activePath;
     ctx.folders.backupPath = loc.backupPath;
     return loc;

@@ -17,6 +17,8 @@ struct Locations {
     QString activeText;
     QString backupText;
     bool siteMode = false;
+    // The active location's server when its data lives on one (activeText then holds it too).
+    QString dataServer;
     bool activeIsAppToken() const;
     bool backupIsAppToken() const;
 };

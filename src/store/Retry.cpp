@@ -175,19 +175,27 @@ void logEvent(StoreContext& ctx, const QString& text) {
     }
 }
 
-namespace {
-// On a server both databases are the site's one schema; in a folder each is its own file.
-QString databaseAt(const QString& location, const QString& file) {
-    return isServerLocation(location) ? location.trimmed() : joinPath(location, file);
+Database openDatabase(Engine& engine, const QString& location, const QString& fileName, Database::Use use) {
+    // On a server both databases are the site's one schema; in a folder each is its own file.
+    if (isServerLocation(location))
+        return Database(engine, location.trimmed(), ConnectString, use);
+    return Database(engine, joinPath(location, fileName), ConnectString, use);
 }
-} // namespace
 
 Database openDataDb(StoreContext& ctx, Database::Use use) {
-    return Database(ctx.engine, databaseAt(ctx.folders.activePath, DataDbFile), ConnectString, use);
+    return openDatabase(ctx.engine, ctx.folders.dataLocation(), DataDbFile, use);
 }
 
 Database openSecurityDb(StoreContext& ctx) {
-    return Database(ctx.engine, databaseAt(ctx.folders.activePath, SecurityDbFile));
+    return openDatabase(ctx.engine, ctx.folders.dataLocation(), SecurityDbFile);
+}
+
+Database openPathsDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.folders.programFolder, PathsDbFile));
+}
+
+Database openHostUserDb(StoreContext& ctx) {
+    return Database(ctx.engine, joinPath(ctx.console.paths.hostUserDbFolder(), HostUserDbFile));
 }
 
 std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx) {

@@ -86,10 +86,19 @@ QString describe(const std::exception_ptr& failure);
 // Writes a line to the console's log through the console component; never fails.
 void logEvent(StoreContext& ctx, const QString& text);
 
-// The active location's data and security databases, opened for one attempt: the files of the active
-// folder, or the site's schema on the server the location names (isServerLocation).
+// The database fileName of a data location, opened for one attempt: the file in the folder, or the site's
+// schema on the server the location names (isServerLocation), which holds the tables of both the data and
+// the security database. Every open of a site's databases goes through here.
+Database openDatabase(Engine& engine, const QString& location, const QString& fileName,
+                      Database::Use use = Database::Use::Shared);
+
+// The active location's data and security databases, opened for one attempt.
 Database openDataDb(StoreContext& ctx, Database::Use use = Database::Use::Shared);
 Database openSecurityDb(StoreContext& ctx);
+// The paths database beside the program.
+Database openPathsDb(StoreContext& ctx);
+// The console's accounts.
+Database openHostUserDb(StoreContext& ctx);
 
 // The console component set to the console's date picture: one per operation attempt.
 std::unique_ptr<automation::HostComponent> consoleComponent(const StoreContext& ctx);

@@ -24,6 +24,13 @@ struct Folders {
     QString programFolder;
     QString activePath;
     QString backupPath;
+    // The connection string of the database server that holds the active location's data, when it is not
+    // in files. activePath then stays a folder (the site's, or the program's), for what lies beside the
+    // data: help, pictures, the equipment add-in's probe.
+    QString dataServer;
+
+    // Where the active data and security databases are opened: the server, or the active folder.
+    const QString& dataLocation() const { return dataServer.isEmpty() ? activePath : dataServer; }
 };
 
 struct StoreContext {

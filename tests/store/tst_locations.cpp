@@ -94,15 +94,48 @@ private slots:
         const int opens = countOpens(site, [&] {
             QCOMPARE(DLOC(site.state->store), QStringLiteral("/srv/Sites/North "));
             QCOMPARE(ELOC(site.state->store), QStringLiteral("/srv/Sites/North "));
-            loc = LoadDatabaseLocations(site.state->store);
         });
         QCOMPARE(opens, 0);
+        // Loading looks only into the site's own paths database, for a server; here there is none.
+        QVERIFY(countOpens(site, [&] { loc = LoadDatabaseLocations(site.state->store); }) <= 1);
+        QVERIFY(site.state->store.folders.dataServer.isEmpty());
         QCOMPARE(site.state->store.folders.activePath, QStringLiteral("/srv/Sites/North "));
         QCOMPARE(site.state->store.folders.backupPath, QStringLiteral("/srv/Sites/North "));
         QVERIFY(loc.siteMode);
         QCOMPARE(loc.backupText, QStringLiteral("/srv/Sites/North "));
         // ReadActiveFolder does not look at the site.
         QCOMPARE(ReadActiveFolder(site.state->store), site.folder());
+    }
+
+    // The server's connection string is where the data is opened; the folder stays a folder, for what lies
+    // beside the data.
+    void aLocationOnAServer_data() {
+        QTest::addColumn<bool>("siteMode");
+        QTest::newRow("paths database beside the program") << false;
+        QTest::newRow("site's own paths database") << true;
+    }
+    void aLocationOnAServer() {
+        QFETCH(bool, siteMode);
+        test::SiteFixture site;
+        const QString server = QStringLiteral("postgresql:///vault?host=/run/pg");
+        setPaths(site, QStringLiteral("Update sysPaths set ActivePT = ' %1 '").arg(server));
+        if (siteMode)
+            site.state->console.paths.item[8] = site.folder();
+        const Locations loc = LoadDatabaseLocations(site.state->store);
+        const Folders& f = site.state->store.folders;
+        QCOMPARE(loc.dataServer, server);
+        QCOMPARE(f.dataServer, server);
+        QCOMPARE(f.dataLocation(), server);
+        QCOMPARE(f.activePath, site.folder());
+        QCOMPARE(f.backupPath, site.folder());
+        QCOMPARE(loc.activeText.trimmed(), server);
+        QCOMPARE(loc.siteMode, siteMode);
+
+        // Back to a folder: nothing of the server is left.
+        setPaths(site, QStringLiteral("Update sysPaths set ActivePT = '$APP'"));
+        LoadDatabaseLocations(site.state->store);
+        QVERIFY(f.dataServer.isEmpty());
+        QCOMPARE(f.dataLocation(), site.folder());
     }
 
     void missingPathsDatabase() {
