@@ -123,9 +123,10 @@ public:
         // a write to a file takes the file's: it waits for a writer's transaction, and one waits for it.
         static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
-        const bool locked = PQtransactionStatus(m_conn) == PQTRANS_IDLE && write.match(text).hasMatch();
+        const auto verb = write.match(text);
+        const bool locked = PQtransactionStatus(m_conn) == PQTRANS_IDLE && verb.hasMatch();
         const Result r = run(locked ? writeLock() + QStringLiteral("; ") + text : text);
-        noteWrite(r.get());
+        noteWrite(r.get(), verb.captured(1).compare(QStringLiteral("insert"), Qt::CaseInsensitive) == 0);
     }
 
     qint64 lastInsertId() const override { return m_lastInsertId; }
@@ -235,10 +236,10 @@ private:
             withoutPassword(state.isEmpty() ? msg : QString::fromLatin1(state) + QStringLiteral(": ") + msg));
     }
 
-    void noteWrite(PGresult* r) {
+    void noteWrite(PGresult* r, bool insert) {
         m_changes = QByteArray(PQcmdTuples(r)).toInt();
         // An insert into a site table reports its key (the translation adds RETURNING).
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1 &&
+        if (insert && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1 &&
             !PQgetisnull(r, 0, 0))
             m_lastInsertId = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
     }

@@ -566,6 +566,30 @@ private slots:
         QVERIFY2(f.text().contains(QStringLiteral("40P01")), qPrintable(f.text()));
     }
 
+    // Two serializable transactions that each read what the other writes: the second to commit fails,
+    // and as busy, so the convention would run its job again.
+    void serializationFailureFailsBusy() {
+        REQUIRE_SERVER();
+        test::SiteFixture site;
+        ServerSite server(site.engine, QStringLiteral("serial"));
+        Database a(site.engine, server.connection);
+        Database b(site.engine, server.connection);
+        for (Database* db : {&a, &b}) {
+            db->execute(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+            QCOMPARE(count(*db, QStringLiteral("Select * from Cats")), 4);
+        }
+        a.execute(QStringLiteral("Insert into Cats (catName) values ('A')"));
+        b.execute(QStringLiteral("Insert into Cats (catName) values ('B')"));
+        a.execute(QStringLiteral("COMMIT"));
+        try {
+            b.execute(QStringLiteral("COMMIT"));
+            QFAIL("the second commit must fail");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), SQLITE_BUSY);
+            QVERIFY2(f.description().startsWith(QStringLiteral("40001: ")), qPrintable(f.text()));
+        }
+    }
+
     // The console's repair of a site whose data location is a server compacts the server's tables.
     void consoleRepairCompactsTheServer() {
         REQUIRE_SERVER();
