@@ -117,9 +117,23 @@ std::optional<HealthReport> ReadHealthReport(store::StoreContext& ctx, int maxAg
     QHash<QString, QList<int>> secretsOf;
     std::mutex guard;
     QList<EntryFacts> facts;
+    // The strength estimate is most of the report's time; a value several entries share is weighed once.
+    QHash<QByteArray, bool> weakness;
     const auto begin = [&] {
         facts.clear();
+        weakness.clear();
         secretsOf = readSecretFields(ctx);
+    };
+    const auto weakValue = [&](const QByteArray& digest, const QString& value) {
+        {
+            const std::lock_guard lock(guard);
+            if (const auto known = weakness.constFind(digest); known != weakness.cend())
+                return *known;
+        }
+        const bool weak = isWeak(value);
+        const std::lock_guard lock(guard);
+        weakness.insert(digest, weak);
+        return weak;
     };
     const auto visit = [&](const entries::ReadEntry& e) {
         EntryFacts f;
@@ -131,13 +145,14 @@ std::optional<HealthReport> ReadHealthReport(store::StoreContext& ctx, int maxAg
             const QString& value = e.fields[static_cast<std::size_t>(i)];
             if (!holdsSecret(value))
                 continue;
-            f.weak = f.weak || isWeak(value);
             QCryptographicHash hash(QCryptographicHash::Sha256);
             hash.addData(salt);
             hash.addData(value.toUtf8());
             const QByteArray digest = hash.result();
-            if (!f.secrets.contains(digest))
-                f.secrets.append(digest);
+            if (f.secrets.contains(digest))
+                continue;
+            f.secrets.append(digest);
+            f.weak = weakValue(digest, value) || f.weak;
         }
         const std::lock_guard lock(guard);
         facts.append(std::move(f));
