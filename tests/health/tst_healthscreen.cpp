@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("weak") << true << 0 << false << 0 << "weak password";
         QTest::newRow("reused") << false << 1 << false << 0 << "used by 2 entries";
         QTest::newRow("old") << false << 0 << true << 412 << "unchanged for 412 days";
+        QTest::newRow("old by one day") << false << 0 << true << 1 << "unchanged for 1 day";
         QTest::newRow("date unknown") << false << 0 << true << -1 << "last change date unknown";
         QTest::newRow("all three") << true << 2 << true << 500
                                    << "weak password, used by 3 entries, unchanged for 500 days";

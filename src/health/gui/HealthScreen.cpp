@@ -23,8 +23,9 @@ QString findingText(const HealthLine& line) {
     if (line.reused())
         parts.append(QStringLiteral("used by %1 entries").arg(line.reusedWith.size() + 1));
     if (line.old)
-        parts.append(line.ageDays ? QStringLiteral("unchanged for %1 days").arg(*line.ageDays)
-                                  : QStringLiteral("last change date unknown"));
+        parts.append(!line.ageDays        ? QStringLiteral("last change date unknown")
+                     : *line.ageDays == 1 ? QStringLiteral("unchanged for 1 day")
+                                          : QStringLiteral("unchanged for %1 days").arg(*line.ageDays));
     return parts.join(QStringLiteral(", "));
 }
 
