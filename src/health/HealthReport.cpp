@@ -109,9 +109,9 @@ std::optional<HealthReport> ReadHealthReport(store::StoreContext& ctx, int maxAg
                                              const std::atomic<bool>* stop) {
     // Values are compared by a digest salted for this report alone: the decoded secrets are dropped as
     // soon as each entry is weighed, and what stays cannot be matched against anything afterwards.
-    QByteArray salt(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          static_cast<qsizetype>(salt.size() / sizeof(quint32)));
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray salt(reinterpret_cast<const char*>(words), static_cast<qsizetype>(sizeof words));
     const QDate today = ctx.clock.now().date();
 
     QHash<QString, QList<int>> secretsOf;
