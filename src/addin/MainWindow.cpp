@@ -514,8 +514,7 @@ void MainWindow::openHealthReport() {
     setup.logo = logo();
     setup.choose = [this](qint64 key, const QString& text) { showChosenEntry(key, text); };
     health::HealthScreen screen(m_state.store, std::move(setup), this);
-    if (!screen.check())
-        return;
+    screen.check();
     m_state.ports.modal.run(screen);
 }
 

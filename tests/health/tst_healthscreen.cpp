@@ -5,6 +5,7 @@
 #include "entries/gui/EntryListPanel.h"
 #include "health/gui/HealthScreen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -54,6 +55,10 @@ struct Site : test::MainOnSite {
     QPushButton* healthButton() { return test::child<QPushButton>(*window, QStringLiteral("cmdHealth")); }
 };
 
+void waitForLines(HealthScreen& screen) {
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.checking(), 20000);
+}
+
 // Each line as "category | description | finding".
 QStringList linesOf(HealthScreen& screen) {
     auto* tree = test::child<QTreeWidget>(screen, h::Lines);
@@ -91,6 +96,7 @@ private slots:
         w.site.ports.modal.callbacks.append([&](QDialog& d) {
             auto& screen = *qobject_cast<HealthScreen*>(&d);
             QCOMPARE(test::child<QSpinBox>(screen, h::Days)->value(), 365);
+            waitForLines(screen);
             lines = linesOf(screen);
             summary = test::child<QLabel>(screen, h::Summary)->text();
             chooseLine(screen, 0);
@@ -121,9 +127,13 @@ private slots:
         QStringList after;
         w.site.ports.modal.callbacks.append([&](QDialog& d) {
             auto& screen = *qobject_cast<HealthScreen*>(&d);
+            waitForLines(screen);
             before = linesOf(screen);
             test::child<QSpinBox>(screen, h::Days)->setValue(412);
             QTest::mouseClick(test::child<QPushButton>(screen, h::Check), Qt::LeftButton);
+            QVERIFY(!test::child<QPushButton>(screen, h::Check)->isEnabled() || !screen.checking());
+            waitForLines(screen);
+            QVERIFY(test::child<QPushButton>(screen, h::Check)->isEnabled());
             after = linesOf(screen);
         });
         QTest::keyClick(w.list(), Qt::Key_R, Qt::ControlModifier);
@@ -131,6 +141,39 @@ private slots:
         QVERIFY(before.contains("EQUIPMENT | OLD ROUTER | unchanged for 412 days"));
         QCOMPARE(after.size(), before.size() - 1);
         QVERIFY(!after.join('\n').contains("OLD ROUTER"));
+    }
+
+    // A failed read is reported on the screen's thread once it ends, and leaves the list empty.
+    void failureReportedWhenTheReadEnds() {
+        qint64 router = 0;
+        Site w(router);
+        w.site.st().store.retryLimit = 1;
+        w.site.st().store.folders.activePath = w.site.file(QStringLiteral("gone"));
+        int lines = -1;
+        w.site.ports.modal.callbacks.append([&](QDialog& d) {
+            auto& screen = *qobject_cast<HealthScreen*>(&d);
+            waitForLines(screen);
+            lines = test::child<QTreeWidget>(screen, h::Lines)->topLevelItemCount();
+        });
+        QTest::mouseClick(w.healthButton(), Qt::LeftButton);
+        QCOMPARE(lines, 0);
+        QCOMPARE(w.site.ports.messageBox.shown.size(), 1);
+        QCOMPARE(w.site.ports.messageBox.shown[0].title, QStringLiteral("VK206 : Retrieval Error"));
+    }
+
+    // Closing the screen while it reads ends the read; nothing is reported afterwards.
+    void closeWhileChecking() {
+        qint64 router = 0;
+        Site w(router);
+        w.site.ports.modal.callbacks.append([&](QDialog& d) {
+            auto& screen = *qobject_cast<HealthScreen*>(&d);
+            QTest::mouseClick(test::child<QPushButton>(screen, h::Close), Qt::LeftButton);
+            QVERIFY(!screen.checking());
+        });
+        QTest::mouseClick(w.healthButton(), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(w.site.ports.messageBox.shown.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void findingWords_data() {

@@ -43,7 +43,7 @@ QString summaryText(const HealthReport& report) {
 
 HealthScreen::HealthScreen(store::StoreContext& ctx, HealthSetup setup, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint),
-      m_ctx(ctx), m_setup(std::move(setup)) {
+      m_setup(std::move(setup)), m_run(ctx) {
     setObjectName(n::Window);
     setWindowTitle(QStringLiteral("Password Health Report"));
     auto* outer = new QVBoxLayout(this);
@@ -101,18 +101,52 @@ HealthScreen::HealthScreen(store::StoreContext& ctx, HealthSetup setup, QWidget*
     connect(m_lines, &QTreeWidget::itemClicked, this, &HealthScreen::lineChosen);
     connect(m_lines, &QTreeWidget::itemActivated, this, &HealthScreen::lineChosen);
     connect(close, &QPushButton::clicked, this, &HealthScreen::reject);
+    connect(&m_run, &HealthRun::finished, this, &HealthScreen::checkDone);
 }
 
-HealthScreen::~HealthScreen() = default;
+HealthScreen::~HealthScreen() {
+    m_run.stop();
+    m_run.wait();
+    if (m_holding)
+        QApplication::restoreOverrideCursor();
+}
 
-bool HealthScreen::check() {
+void HealthScreen::setBusy(bool on) {
+    m_check->setEnabled(!on);
+    m_days->setEnabled(!on);
+    if (on) {
+        m_summary->setText(QStringLiteral("Checking... Please wait."));
+        if (!m_holding)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_holding) {
+        QApplication::restoreOverrideCursor();
+    }
+    m_holding = on;
+}
+
+void HealthScreen::check() {
+    if (m_run.running())
+        return;
     m_lines->clear();
+    setBusy(true);
+    m_run.start(m_days->value());
+}
+
+void HealthScreen::reject() {
+    // Esc and Close end a running read: its lines would have nowhere to go.
+    if (m_run.running()) {
+        m_run.stop();
+        m_run.wait();
+        setBusy(false);
+    }
+    QDialog::reject();
+}
+
+void HealthScreen::checkDone(const std::optional<HealthReport>& report) {
+    setBusy(false);
     m_summary->clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<HealthReport> report = ReadHealthReport(m_ctx, m_days->value());
-    QApplication::restoreOverrideCursor();
     if (!report)
-        return false;
+        return; // reported
     QList<QTreeWidgetItem*> items;
     items.reserve(report->lines.size());
     for (const HealthLine& line : report->lines) {
@@ -125,7 +159,6 @@ bool HealthScreen::check() {
     }
     m_lines->addTopLevelItems(items);
     m_summary->setText(summaryText(*report));
-    return true;
 }
 
 void HealthScreen::lineChosen() {

@@ -5,6 +5,7 @@
 // by category; choosing a line shows its entry in the main window.
 
 #include "health/HealthReport.h"
+#include "health/HealthRun.h"
 
 #include <QDialog>
 #include <QLatin1StringView>
@@ -21,10 +22,10 @@ namespace vk::health {
 namespace names::frmHealth {
 using Name = QLatin1StringView;
 inline constexpr Name Window{"frmHealth"};
-inline constexpr Name Days{"spnDays"};    // N: days after which an unchanged entry is old
-inline constexpr Name Check{"cmdCheck"};  // reads the report again
-inline constexpr Name Lines{"lstHealth"}; // one line per entry that breaks a rule
-inline constexpr Name Summary{"lblSummary"};
+inline constexpr Name Days{"spnDays"};       // N: days after which an unchanged entry is old
+inline constexpr Name Check{"cmdCheck"};     // reads the report again
+inline constexpr Name Lines{"lstHealth"};    // one line per entry that breaks a rule
+inline constexpr Name Summary{"lblSummary"}; // the count, or "Checking... Please wait."
 inline constexpr Name Close{"cmdClose"};
 inline constexpr Name Logo{"Picture1"};
 } // namespace names::frmHealth
@@ -53,14 +54,22 @@ public:
     ~HealthScreen() override;
     Q_DISABLE_COPY_MOVE(HealthScreen)
 
-    // Reads the report with the days box's number and shows it; false after a failure (reported), which
-    // leaves the list empty.
-    bool check();
+    // Starts reading the report with the days box's number, on a thread of its own; the lines appear when
+    // it ends. A failure is reported then and leaves the list empty. Nothing while a read is running.
+    void check();
+    bool checking() const { return m_run.running(); }
     void lineChosen();
 
+protected:
+    void reject() override;
+
 private:
-    store::StoreContext& m_ctx;
+    void checkDone(const std::optional<HealthReport>& report);
+    void setBusy(bool on);
+
     HealthSetup m_setup;
+    HealthRun m_run;
+    bool m_holding = false; // the wait cursor is shown
     QSpinBox* m_days = nullptr;
     QPushButton* m_check = nullptr;
     QTreeWidget* m_lines = nullptr;
