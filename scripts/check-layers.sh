@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the program's source depends downward only. Layers, from the ground up:
 #   platform -> automation -> store -> operations (categories, entries, search, attachments, equipment,
-#   alerts, admin, reports) -> widgets (the screen pieces that several screens share) -> screens (a gui/
-#   folder inside a subsystem) -> addin
+#   alerts, admin, reports, exchange, generator, health) -> widgets (the screen pieces that several
+#   screens share) -> screens (a gui/ folder inside a subsystem) -> addin
 # The widgets stand on the ports alone: they may include from platform/ (and Qt), never a subsystem's
 # operations, store/ or automation/, so that any screen can use them without taking a subsystem along.
 # A file may include from its own layer and the layers below it: one subsystem's operations may use
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-operations="categories entries search attachments equipment alerts admin reports exchange generator"
+operations="categories entries search attachments equipment alerts admin reports exchange generator health"
 ladder="platform -> automation -> store -> operations -> widgets -> screens (gui/) -> addin"
 
 # Prints "<rank> <layer name>" for a path relative to the repository root; rank -1 for a folder the

@@ -6,6 +6,8 @@
 //   vk-bench show SITE KEY            ShowEntryDetails of the row with that key (timed after a first
 //                                     display); prints the values
 //   vk-bench scan SITE TERM           the scan a search makes; prints the matches' count
+//   vk-bench health SITE [DAYS]       the password health report as ADMIN; prints the entries checked and
+//                                     the lines
 //   vk-bench transfer SITE FROM TO    moves every entry of category FROM to TO; prints the count moved
 //   vk-bench startup SITE             start-up up to a populated, hidden main window
 //   vk-bench fill SITE [widget]       the main window's list filled through its model (widget: the old item
@@ -33,6 +35,7 @@
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
 #include "exchange/Exchange.h"
+#include "health/HealthReport.h"
 #include "platform/Ports.h"
 #include "store/Engine.h"
 #include "store/Repair.h"
@@ -52,8 +55,8 @@ using namespace vk;
 
 int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
-                         "scan SITE TERM | transfer SITE FROM TO | startup SITE | fill SITE [widget] | "
-                         "filter SITE TEXT | rebuild SITE | import SITE FILE | "
+                         "scan SITE TERM | health SITE [DAYS] | transfer SITE FROM TO | startup SITE | "
+                         "fill SITE [widget] | filter SITE TEXT | rebuild SITE | import SITE FILE | "
                          "soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
 }
@@ -182,6 +185,13 @@ int main(int argc, char** argv) {
         if (!count)
             rc = 1;
         std::printf("%d\n", count.value_or(0));
+    } else if (command == QStringLiteral("health") && (args.size() == 2 || args.size() == 3)) {
+        const int days = args.size() == 3 ? args[2].toInt() : health::DefaultMaxAgeDays;
+        const auto report = health::ReadHealthReport(state.store, days);
+        if (!report)
+            rc = 1;
+        std::printf("%d %lld\n", report ? report->checked : 0,
+                    report ? static_cast<long long>(report->lines.size()) : 0LL);
     } else if (command == QStringLiteral("transfer") && args.size() == 4) {
         int moved = 0;
         if (!categories::TransferCategoryEntries(state.store, args[2], args[3], &moved))

@@ -101,6 +101,7 @@ const QList<KeyboardShortcut>& keyboardShortcuts() {
         {QStringLiteral("Ctrl+N"), QStringLiteral("Add an entry")},
         {QStringLiteral("Ctrl+L"), QStringLiteral("Lock Vorakeep")},
         {QStringLiteral("Ctrl+F"), QStringLiteral("Filter the list")},
+        {QStringLiteral("Ctrl+R"), QStringLiteral("Password health report")},
     };
     return keys;
 }

@@ -26,6 +26,7 @@
 #include "entries/gui/MainLayoutApplier.h"
 #include "equipment/gui/EquipmentPicker.h"
 #include "exchange/gui/ImportScreen.h"
+#include "health/gui/HealthScreen.h"
 #include "reports/gui/PrintDevice.h"
 #include "reports/gui/PrintFlow.h"
 #include "reports/gui/ReportingOptionsScreen.h"
@@ -180,6 +181,7 @@ MainWindow::MainWindow(AddinState& state, QWidget* parent)
     wireCategoriesAndSearch();
     wireAdministration();
     wireExchange();
+    wireHealth();
     wireShortcuts();
     wireAutoLock();
 
@@ -346,6 +348,8 @@ void MainWindow::applyLayout() {
     const QRect admin = button(n::Command16)->geometry();
     const int step = admin.left() - button(n::Command6)->geometry().left();
     m_exchange->setGeometry(admin.left() + step, admin.top(), m_exchange->sizeHint().width(), admin.height());
+    m_health->setGeometry(m_exchange->geometry().right() + 1 + step - admin.width(), admin.top(),
+                          m_health->sizeHint().width(), admin.height());
 }
 
 void MainWindow::placeAtDesignSize() {
@@ -466,13 +470,7 @@ void MainWindow::wireCategoriesAndSearch() {
         setup.logo = logo();
         setup.detached = detached;
         setup.holdOwner = [this](bool busy) { m_contents->setEnabled(!busy); };
-        setup.choose = [this](qint64 key, const QString& text) {
-            m_list->hide();
-            if (m_filter->currentText() != categories::AllCategories)
-                m_browser->chooseFilter(categories::AllCategories);
-            m_list->choose(key, text, Qt::CaseSensitive);
-            m_list->show();
-        };
+        setup.choose = [this](qint64 key, const QString& text) { showChosenEntry(key, text); };
         return setup;
     };
     auto* contentsHidden = new search::HiddenWatcher(m_contents);
@@ -492,6 +490,32 @@ void MainWindow::wireCategoriesAndSearch() {
         connect(contentsHidden, &search::HiddenWatcher::hidden, m_detachedSearch.get(), &QWidget::close);
         m_detachedSearch->show();
     });
+}
+
+void MainWindow::showChosenEntry(qint64 key, const QString& text) {
+    m_list->hide();
+    if (m_filter->currentText() != categories::AllCategories)
+        m_browser->chooseFilter(categories::AllCategories);
+    m_list->choose(key, text, Qt::CaseSensitive);
+    m_list->show();
+}
+
+void MainWindow::wireHealth() {
+    m_health = new QPushButton(QStringLiteral("Health Report"), m_contents);
+    m_health->setObjectName(QStringLiteral("cmdHealth"));
+    m_health->setToolTip(
+        QStringLiteral("List the entries whose passwords are weak, used more than once or old (Ctrl+R)."));
+    m_health->setFocusPolicy(Qt::TabFocus);
+    connect(m_health, &QPushButton::clicked, this, &MainWindow::openHealthReport);
+}
+
+void MainWindow::openHealthReport() {
+    health::HealthSetup setup;
+    setup.logo = logo();
+    setup.choose = [this](qint64 key, const QString& text) { showChosenEntry(key, text); };
+    health::HealthScreen screen(m_state.store, std::move(setup), this);
+    screen.check();
+    m_state.ports.modal.run(screen);
 }
 
 void MainWindow::zoomChangeAccount() {
@@ -727,6 +751,11 @@ void MainWindow::wireShortcuts() {
             m_shell->lockToTray();
     });
     lock->setObjectName(QStringLiteral("keyLock"));
+    QShortcut* healthReport = key(Qt::CTRL | Qt::Key_R, [this, usable] {
+        if (usable(m_health))
+            openHealthReport();
+    });
+    healthReport->setObjectName(QStringLiteral("keyHealth"));
 }
 
 } // namespace vk::addin

@@ -132,11 +132,17 @@ private:
     // the export's question, each for the roles that may.
     void wireExchange();
     // The keys of the main window: copy the login (Ctrl+B) or the first secret (Ctrl+C, with nothing
-    // selected), open the address (Ctrl+U), edit (Ctrl+E), add (Ctrl+N), lock (Ctrl+L). Each does what
-    // its button or picture does, and nothing while that control is disabled or hidden. The list panel
-    // has Ctrl+F for its filter box.
+    // selected), open the address (Ctrl+U), edit (Ctrl+E), add (Ctrl+N), lock (Ctrl+L), the health report
+    // (Ctrl+R). Each does what its button or picture does, and nothing while that control is disabled or
+    // hidden. The list panel has Ctrl+F for its filter box.
     void wireShortcuts();
     void wireAutoLock();
+    // The health report's button (cmdHealth), after the import and export button, and its key (Ctrl+R).
+    void wireHealth();
+    void openHealthReport();
+    // Shows an entry chosen in another window (the search, the health report) in the list, under every
+    // category.
+    void showChosenEntry(qint64 key, const QString& text);
 
     AddinState& m_state;
     QStackedLayout* m_pages = nullptr;
@@ -161,6 +167,7 @@ private:
     QLabel* m_changeAccount = nullptr; // Label42
     QList<QPushButton*> m_buttons;
     QPushButton* m_exchange = nullptr; // not a button of the system's row, placed after it
+    QPushButton* m_health = nullptr;   // the same, after m_exchange
     entries::EntryBrowser* m_browser = nullptr;
     entries::DisplayModeSwitch* m_displayMode = nullptr;
     ShellController* m_shell = nullptr;

@@ -845,6 +845,58 @@ std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term, QL
     return count;
 }
 
+namespace {
+
+// The columns a full read takes of a row, as stored: availability and owner first, for the visibility
+// test that comes before any value is decoded.
+constexpr int VisitColumns = 9;
+constexpr std::size_t VisitAvailability = 0;
+constexpr std::size_t VisitOwner = 1;
+constexpr std::size_t VisitFirstValue = 2; // PDF1 to PDF5
+constexpr std::size_t VisitCategory = 7;
+constexpr std::size_t VisitStamp = 8;
+const QString VisitQuery =
+    QStringLiteral("Select pNum, sAvl, dtLB, PDF1, PDF2, PDF3, PDF4, PDF5, sCat, dtLU from PDF");
+
+} // namespace
+
+bool VisitVisibleEntries(store::StoreContext& ctx, store::Code code, const std::function<void()>& begin,
+                         const std::function<void(const ReadEntry&)>& visit, int* unreadable,
+                         const std::atomic<bool>* stop) {
+    const QString account = ctx.console.user.accountName();
+    const BatchDecode decode = [&](automation::HostComponent& host, const RowBatch& rows,
+                                   DecodedRows& found) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            ReadEntry e;
+            bool visible = false;
+            // Decoded in full before the visit, so a row left out leaves no trace.
+            readRow(found.unreadable, [&] {
+                if (!isPublic(host.dcode(rows.stored(r, VisitAvailability))) &&
+                    host.dcode(rows.stored(r, VisitOwner)) != account)
+                    return;
+                e.key = rows.key(r);
+                e.description = readValue(host, rows.stored(r, VisitFirstValue));
+                for (std::size_t i = 0; i < e.fields.size(); ++i)
+                    e.fields[i] = readValue(host, rows.stored(r, VisitFirstValue + 1 + i));
+                e.category = host.dcode(rows.stored(r, VisitCategory)).trimmed().toUpper();
+                e.stamp = host.dcode(rows.stored(r, VisitStamp));
+                visible = true;
+            });
+            if (visible)
+                visit(e);
+        }
+    };
+    int bad = 0;
+    const bool ok = store::attempt(ctx, code, [&] {
+        if (begin)
+            begin();
+        bad = decodeEveryRow(ctx, VisitQuery, VisitColumns, decode, stop).unreadable;
+    });
+    if (ok && unreadable)
+        *unreadable = bad;
+    return ok;
+}
+
 QString unreadableNotice(int count) {
     if (count <= 0)
         return {};

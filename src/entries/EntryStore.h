@@ -7,11 +7,14 @@
 #include "categories/Categories.h"
 #include "categories/CategoryStore.h"
 #include "entries/EntryRecord.h"
+#include "store/Retry.h"
 #include "store/StoreContext.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace vk::entries {
@@ -161,6 +164,27 @@ std::optional<CopyValues> ReadEntryValues(store::StoreContext& ctx, qint64 key);
 std::optional<int> ScanEntries(store::StoreContext& ctx, const QString& term,
                                QList<ListedEntry>* results = nullptr, int* unreadable = nullptr,
                                const std::atomic<bool>* stop = nullptr);
+
+// One entry the account may see, as a full read hands it over: the values in read form, as stored (not
+// trimmed, letter case kept), and the decoded last-change stamp. The notes are not read.
+struct ReadEntry {
+    qint64 key = 0;
+    QString description;
+    std::array<QString, 4> fields; // field 1 to 4
+    QString category;              // trimmed, upper-cased
+    QString stamp;                 // dtLU as decoded
+};
+
+// Reads every entry the account may see (the list's rule: public ones and its own private ones; the
+// values of any other row are never decoded) in one pass, attempted with code, on the scan's two
+// decoders. visit runs on the decoders' threads, up to two calls at once and never twice for one entry,
+// so what it shares it must guard. begin runs at the start of every attempt: what the visits of a failed
+// attempt left behind is dropped there. Rows that do not decode are left out and counted in unreadable,
+// when given. When stop is given and becomes true, the read ends early and is incomplete. Returns whether
+// the read succeeded; a failure was reported.
+bool VisitVisibleEntries(store::StoreContext& ctx, store::Code code, const std::function<void()>& begin,
+                         const std::function<void(const ReadEntry&)>& visit, int* unreadable = nullptr,
+                         const std::atomic<bool>* stop = nullptr);
 
 // The notice for rows left out because they could not be read; empty for none.
 QString unreadableNotice(int count);
