@@ -41,6 +41,14 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
     bool upgraded = false;
     const bool ok = attempt(ctx, Code::VK232, [&] {
         {
+            // Files of every age get the secret fields' table at start; it is not part of the marked
+            // upgrade, so a file already marked gets it too.
+            Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+            if (!data.hasTable(CategorySecretsTable))
+                createCategorySecretsTable(data);
+            data.close();
+        }
+        {
             Database db(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
             const bool marked = hasKey(db, QStringLiteral("V24"));
             db.close();

@@ -24,7 +24,8 @@ struct UpgradeHooks {
 // (the table, a key) is not repeated, so an interrupted upgrade can finish.
 void AddAlertsTable(StoreContext& ctx);
 
-// Runs the upgrade when V24 is missing from vkKeys (code VK232). Returns false when the attempts failed.
+// Runs the upgrade when V24 is missing from vkKeys (code VK232), and on every run adds the secret fields'
+// table to a data file that lacks it. Returns false when the attempts failed.
 bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks);
 
 } // namespace vk::store

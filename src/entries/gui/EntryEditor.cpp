@@ -4,6 +4,7 @@
 #include "categories/Categories.h"
 #include "categories/gui/CategoryPictures.h"
 #include "entries/gui/DetailsPanel.h"
+#include "entries/gui/MaskedFields.h"
 #include "generator/gui/GeneratorDialog.h"
 #include "generator/gui/StrengthMeter.h"
 #include "platform/DatePicture.h"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vk::entries {
@@ -265,6 +267,11 @@ void EntryEditor::build() {
             grid->addLayout(row, 3 + 2 * i, 0, 1, 3);
         }
     }
+    // The category's secret fields are masked here as in the details view; the generator and the strength
+    // bar read the boxes, which hold the values whatever they show.
+    m_masks = new MaskedFields({m_fields[0], m_fields[1], m_fields[2], m_fields[3]}, n::Reveal, this);
+    auto* revealAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(revealAll, &QShortcut::activated, m_masks, &MaskedFields::toggleAll);
     m_captions[4]->setText(QStringLiteral("Notes:"));
     m_notes = new QPlainTextEdit(m_panel);
     m_notes->setObjectName(n::Fields[4]);
@@ -474,6 +481,7 @@ void EntryEditor::categoryChosen() {
             else
                 m_notes->setToolTip(plainToolTip(captions->fields[at]));
         }
+        m_masks->setSecret(captions->secret);
     }
     m_description->setFocus();
     fitScreen(); // captions and buttons may need other room
