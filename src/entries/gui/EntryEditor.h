@@ -93,7 +93,8 @@ public:
 signals:
     void enterPressed();
     void focused();
-    void generateAsked(); // Ctrl+G
+    void generateAsked();  // Ctrl+G
+    void revealAllAsked(); // Ctrl+H, which a line box would take as a backspace
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
