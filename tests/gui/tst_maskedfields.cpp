@@ -190,6 +190,17 @@ private slots:
         QCOMPARE(m.masked(), (QList<bool>{false, false, true, false}));
     }
 
+    // Locking masks the revealed fields again: they are masked when the window comes back.
+    void lockMasksAgain() {
+        Main m;
+        m.select(QStringLiteral("BANK LOGIN"));
+        m.ctrlH();
+        QVERIFY(!m.masked()[2]);
+        QTest::mouseClick(m.window->button(n::Command6), Qt::LeftButton);
+        QVERIFY(!m.details().isVisible());
+        QVERIFY(m.masked()[2]);
+    }
+
     // The copy pictures copy the value of a masked field, whatever the display mode.
     void copiesCopyTheMaskedValue_data() {
         QTest::addColumn<QString>("mode");

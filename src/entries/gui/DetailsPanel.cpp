@@ -189,6 +189,11 @@ QString DetailsPanel::value(int i) const {
     return m_notes->toPlainText();
 }
 
+void DetailsPanel::hideEvent(QHideEvent* event) {
+    m_masks->setSecret(m_masks->secret());
+    QFrame::hideEvent(event);
+}
+
 bool DetailsPanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -75,6 +75,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whatever hides the panel (the lock, the window going away) masks the revealed fields again.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* m_header;       // Label3
