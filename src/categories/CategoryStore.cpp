@@ -212,8 +212,8 @@ NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed) {
 }
 
 bool CreateCategory(store::StoreContext& ctx, const QString& typed) {
-    const QString name = quoted(shownName(typed));
     const QString shown = shownName(typed);
+    const QString name = quoted(shown);
     return store::attempt(ctx, store::Code::VK225, [&] {
         store::Database db = store::openDataDb(ctx);
         {

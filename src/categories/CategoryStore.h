@@ -54,7 +54,7 @@ enum class DeleteResult { Deleted, InUse, Failed };
 
 // Deletes the category (trimmed and upper-cased) with its definition and secret fields (code VK226) unless an
 // entry of any account uses it (its decoded category, trimmed and upper-cased, equals the name). The test and
-// both deletions run in one transaction, so no entry can be given the category in between. Presets are
+// the deletions run in one transaction, so no entry can be given the category in between. Presets are
 // the screen's refusal, not this operation's.
 DeleteResult DeleteCategory(store::StoreContext& ctx, const QString& name);
 

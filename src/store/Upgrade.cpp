@@ -37,23 +37,25 @@ void AddAlertsTable(StoreContext& ctx) {
     security.close();
 }
 
+void AddCategorySecretsTable(StoreContext& ctx) {
+    Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+    if (!data.hasTable(CategorySecretsTable))
+        createCategorySecretsTable(data);
+    data.close();
+}
+
 bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
     bool upgraded = false;
     const bool ok = attempt(ctx, Code::VK232, [&] {
         {
-            // Files of every age get the secret fields' table at start; it is not part of the marked
-            // upgrade, so a file already marked gets it too.
-            Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
-            if (!data.hasTable(CategorySecretsTable))
-                createCategorySecretsTable(data);
-            data.close();
-        }
-        {
             Database db(ctx.engine, joinPath(ctx.folders.activePath, SecurityDbFile));
             const bool marked = hasKey(db, QStringLiteral("V24"));
             db.close();
-            if (marked)
+            if (marked) {
+                // The secret fields' table came after the mark: a file upgraded before it gets it now.
+                AddCategorySecretsTable(ctx);
                 return;
+            }
         }
         if (hooks.showUpgradeWindow)
             hooks.showUpgradeWindow();
@@ -63,6 +65,7 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
                 hooks.hideUpgradeWindow();
         });
         AddAlertsTable(ctx);
+        AddCategorySecretsTable(ctx);
         upgraded = true;
     });
     if (upgraded && hooks.reloadLocations)
