@@ -96,6 +96,7 @@ const QList<KeyboardShortcut>& keyboardShortcuts() {
     static const QList<KeyboardShortcut> keys = {
         {QStringLiteral("Ctrl+B"), QStringLiteral("Copy the user name")},
         {QStringLiteral("Ctrl+C"), QStringLiteral("Copy the password")},
+        {QStringLiteral("Ctrl+H"), QStringLiteral("Reveal or mask the secret fields")},
         {QStringLiteral("Ctrl+U"), QStringLiteral("Open the address")},
         {QStringLiteral("Ctrl+E"), QStringLiteral("Edit the entry")},
         {QStringLiteral("Ctrl+N"), QStringLiteral("Add an entry")},

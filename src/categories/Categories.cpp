@@ -74,6 +74,15 @@ QString fromStored(QString text) {
     return out;
 }
 
+SecretFields presetSecretFields(const QString& name) {
+    const QString shown = shownName(name);
+    if (shown == PresetCreditCard)
+        return {false, false, false, true}; // PIN
+    if (shown == PresetEquipment || shown == PresetHome || shown == PresetWebSite)
+        return {false, false, true, false}; // Password
+    return {};
+}
+
 CategoryPicture pictureForImage(qint64 vkImg) {
     switch (vkImg) {
     case 0:

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace vk::categories {
 
@@ -37,6 +38,15 @@ QString fromStored(QString text);
 inline QString shownName(const QString& name) {
     return name.trimmed().toUpper();
 }
+
+// Which of a category's four user-defined fields (field 1 to 4) are secret: the screens show them masked.
+// The description names the entry in every list and the notes are free text, so neither is ever masked.
+using SecretFields = std::array<bool, 4>;
+
+// The marks a category has while it has no row of its own: the presets' password and PIN fields (by
+// position, so a preset whose captions were renamed keeps them until its marks are saved), nothing for
+// any other category. A saved row always wins, even one that marks nothing.
+SecretFields presetSecretFields(const QString& name);
 
 enum class CategoryPicture { CreditCard, Equipment, Home, WebSite, Generic };
 

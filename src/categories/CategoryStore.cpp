@@ -47,11 +47,45 @@ QList<qint64> entriesOf(automation::HostComponent& host, store::Database& db, co
     return keys;
 }
 
+const std::array<QString, 4> SecretColumns{QStringLiteral("vkUDF1"), QStringLiteral("vkUDF2"),
+                                           QStringLiteral("vkUDF3"), QStringLiteral("vkUDF4")};
+
+// The secret fields' key of a category: its shown name in the stored form of captions.
+QString secretKey(const QString& name) {
+    return quoted(toStored(shownName(name)));
+}
+
+// Removes the category's own secret fields, when the file has the table at all.
+void dropSecretFields(store::Database& db, const QString& name) {
+    if (db.hasTable(store::CategorySecretsTable))
+        db.execute(QStringLiteral("Delete * from CatSecret where vkCat = ") + secretKey(name));
+}
+
 } // namespace
 
+SecretFields secretFieldsIn(store::Database& db, const QString& name) {
+    if (!db.hasTable(store::CategorySecretsTable))
+        return presetSecretFields(name);
+    store::Recordset rs =
+        db.openRecordset(QStringLiteral("Select * from CatSecret where vkCat = ") + secretKey(name));
+    if (rs.eof()) {
+        rs.close();
+        return presetSecretFields(name);
+    }
+    SecretFields secret{};
+    for (std::size_t i = 0; i < secret.size(); ++i) {
+        bool numeric = false;
+        const qint64 mark = rs.field(SecretColumns[i]).toInteger(&numeric);
+        secret[i] = numeric && mark != 0;
+    }
+    rs.close();
+    return secret;
+}
+
 bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
-                            std::optional<CaptionSet>& definition) {
+                            std::optional<CaptionSet>& definition, SecretFields* secret) {
     std::optional<CaptionSet> read;
+    SecretFields marks{};
     const bool ok = store::attempt(ctx, store::Code::VK219, [&] {
         read.reset();
         store::Database db = store::openDataDb(ctx);
@@ -64,14 +98,20 @@ bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
             read = captions;
         }
         rs.close();
+        if (secret)
+            marks = secretFieldsIn(db, name);
         db.close();
     });
-    if (ok)
+    if (ok) {
         definition = read;
+        if (secret)
+            *secret = marks;
+    }
     return ok;
 }
 
-SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions) {
+SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions,
+                                  const std::optional<SecretFields>& secret) {
     bool found = false;
     const bool ok = store::attempt(ctx, store::Code::VK224, [&] {
         found = false;
@@ -86,6 +126,16 @@ SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name,
                 for (std::size_t i = 0; i < captions.size(); ++i)
                     db.execute(QStringLiteral("Update CatDef set %1 = %2 where vkCat = %3")
                                    .arg(CaptionColumns[i], quoted(toStored(captions[i])), quoted(name)));
+            if (found && secret) {
+                // A file made before the table gets it here, inside the transaction, so a rollback
+                // leaves the file as it was.
+                store::createCategorySecretsTable(db);
+                dropSecretFields(db, name);
+                const auto mark = [&](std::size_t i) { return QString::number((*secret)[i] ? 1 : 0); };
+                db.execute(QStringLiteral("Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) "
+                                          "values (%1, %2, %3, %4, %5)")
+                               .arg(secretKey(name), mark(0), mark(1), mark(2), mark(3)));
+            }
             tx.commit();
         }
         db.close();
@@ -116,6 +166,7 @@ DeleteResult DeleteCategory(store::StoreContext& ctx, const QString& name) {
             if (!inUse) {
                 db.execute(QStringLiteral("Delete * from CatDef where vkCat = ") + quoted(wanted));
                 db.execute(QStringLiteral("Delete * from Cats where CatName = ") + quoted(wanted));
+                dropSecretFields(db, wanted);
             }
             tx.commit();
         }
@@ -161,7 +212,8 @@ NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed) {
 }
 
 bool CreateCategory(store::StoreContext& ctx, const QString& typed) {
-    const QString name = quoted(shownName(typed));
+    const QString shown = shownName(typed);
+    const QString name = quoted(shown);
     return store::attempt(ctx, store::Code::VK225, [&] {
         store::Database db = store::openDataDb(ctx);
         {
@@ -171,6 +223,7 @@ bool CreateCategory(store::StoreContext& ctx, const QString& typed) {
                                       "vkNotes, vkImg) values (%1,'Undefined','Undefined','Undefined', "
                                       "'Undefined', 'Undefined', 'Notes',4)")
                            .arg(name));
+            dropSecretFields(db, shown);
             tx.commit();
         }
         db.close();

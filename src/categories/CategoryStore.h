@@ -6,6 +6,7 @@
 // attempt-and-retry sequence; every write runs in one transaction, so a failure or a retry never leaves
 // a category half-written.
 
+#include "categories/Categories.h"
 #include "store/StoreContext.h"
 
 #include <QList>
@@ -14,6 +15,10 @@
 #include <array>
 #include <optional>
 
+namespace vk::store {
+class Database;
+}
+
 namespace vk::categories {
 
 // The six captions of a category in the editor's order: Field (1) vkDesc, Field (2) to (5) vkUDF1 to
@@ -21,26 +26,35 @@ namespace vk::categories {
 using CaptionSet = std::array<QString, 6>;
 
 // The captions of the category named exactly name (code VK219). definition is empty when CatDef has no
-// row for it; after a failure (reported) it is left as it was.
+// row for it; after a failure (reported) it is left as it was. secret, when given, receives the category's
+// secret fields read in the same attempt (whether or not CatDef has a row).
 bool ReadCategoryDefinition(store::StoreContext& ctx, const QString& name,
-                            std::optional<CaptionSet>& definition);
+                            std::optional<CaptionSet>& definition, SecretFields* secret = nullptr);
+
+// The secret fields of the category name (trimmed, upper-cased) on a database already open, for use inside
+// an operation's attempt: its row of the secret fields' table, or presetSecretFields when it has none or
+// the file has no such table (made before it existed). Throws what the engine throws.
+SecretFields secretFieldsIn(store::Database& db, const QString& name);
 
 enum class SaveResult { Saved, Missing, Failed };
 
 // Rewrites the six captions of the category (code VK224), each as given (not trimmed) with apostrophes
-// stored as QuoteSubstitute, in one transaction: all six change, or none. Missing, with nothing written,
-// when the category has no definition any more (another workstation deleted it): the test runs under the
-// write lock of the same transaction. Failed after the last failed attempt, which reported it.
-SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions);
+// stored as QuoteSubstitute, in one transaction: all six change, or none. With secret given, the
+// category's secret fields are stored in the same transaction (the table is made first when the file lacks
+// it). Missing, with nothing written, when the category has no definition any more (another workstation
+// deleted it): the test runs under the write lock of the same transaction. Failed after the last failed
+// attempt, which reported it.
+SaveResult SaveCategoryDefinition(store::StoreContext& ctx, const QString& name, const CaptionSet& captions,
+                                  const std::optional<SecretFields>& secret = std::nullopt);
 
 // Whether name is one of the four preset categories, which cannot be deleted.
 bool isPreset(const QString& name);
 
 enum class DeleteResult { Deleted, InUse, Failed };
 
-// Deletes the category (trimmed and upper-cased) with its definition (code VK226) unless an entry of
-// any account uses it (its decoded category, trimmed and upper-cased, equals the name). The test and
-// both deletions run in one transaction, so no entry can be given the category in between. Presets are
+// Deletes the category (trimmed and upper-cased) with its definition and secret fields (code VK226) unless an
+// entry of any account uses it (its decoded category, trimmed and upper-cased, equals the name). The test and
+// the deletions run in one transaction, so no entry can be given the category in between. Presets are
 // the screen's refusal, not this operation's.
 DeleteResult DeleteCategory(store::StoreContext& ctx, const QString& name);
 
@@ -60,7 +74,9 @@ enum class NameUse { Free, Taken, Failed };
 NameUse IsCategoryNameFree(store::StoreContext& ctx, const QString& typed);
 
 // Inserts the category (trimmed, upper-cased) into Cats and its definition with the captions
-// "Undefined" and "Notes" and picture 4 into CatDef, both in one transaction (code VK225).
+// "Undefined" and "Notes" and picture 4 into CatDef, both in one transaction (code VK225). A row of secret
+// fields left under the name (by a program that deleted the category without knowing that table) goes in
+// the same transaction: a new category has none.
 bool CreateCategory(store::StoreContext& ctx, const QString& typed);
 
 enum class AddResult { Blank, InvalidCharacter, Duplicate, Failed, Created };

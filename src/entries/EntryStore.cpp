@@ -310,6 +310,7 @@ void clearShown(DetailsView& v) {
     v.equipmentButton = false;
     v.hasAttachments = false;
     v.privateMarker = false;
+    v.secret = {};
 }
 
 bool isAscii(QStringView text) {
@@ -689,6 +690,7 @@ bool ShowEntryDetails(store::StoreContext& ctx, qint64 key, DetailsView& view, S
                 v.picture = categories::pictureForImage(numeric ? index : -1);
             }
             rs.close();
+            v.secret = categories::secretFieldsIn(db, v.categoryLine);
             store::Recordset attached = db.openRecordset(
                 QStringLiteral("Select * from eAttach where eID = ") + store::quoted(shown.key));
             v.hasAttachments = !attached.eof();
@@ -761,6 +763,7 @@ bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
             CategoryCaptions c;
             c.description = text("vkDesc");
             c.fields = {text("vkUDF1"), text("vkUDF2"), text("vkUDF3"), text("vkUDF4"), text("vkNotes")};
+            c.secret = categories::secretFieldsIn(db, category);
             read = c;
         }
         rs.close();

@@ -96,9 +96,10 @@ struct DetailsView {
     bool found = false; // a visible entry has the chosen description
     QString header;     // both header labels
     QString categoryLine;
-    std::array<QString, 5> values;   // field 1 to 4, notes
-    std::array<QString, 5> captions; // with ":"; also the tooltips of the value boxes
-    QString descriptionCaption;      // with ":"
+    std::array<QString, 5> values;     // field 1 to 4, notes
+    std::array<QString, 5> captions;   // with ":"; also the tooltips of the value boxes
+    QString descriptionCaption;        // with ":"
+    categories::SecretFields secret{}; // field 1 to 4 shown masked (the category's marks)
     categories::CategoryPicture picture = categories::CategoryPicture::Generic;
     QString lastChangeDate; // converted with the console's date picture
     QString lastChangeAccount;
@@ -134,11 +135,13 @@ bool ReadEntryForEdit(store::StoreContext& ctx, qint64 key, std::optional<Editab
 // The captions a category gives the editor's description, field 1 to 4 and notes, each with ":".
 struct CategoryCaptions {
     QString description;
-    std::array<QString, 5> fields; // field 1 to 4, notes
+    std::array<QString, 5> fields;     // field 1 to 4, notes
+    categories::SecretFields secret{}; // field 1 to 4 masked
 };
 
-// Reads the definition of the category (trimmed and upper-cased) from CatDef (code VK200). captions is
-// empty when the category has no definition; after a failure (reported) it is left as it was.
+// Reads the definition of the category (trimmed and upper-cased) from CatDef (code VK200), with its secret
+// fields. captions is empty when the category has no definition; after a failure (reported) it is left
+// as it was.
 bool ReadCategoryCaptions(store::StoreContext& ctx, const QString& category,
                           std::optional<CategoryCaptions>& captions);
 

@@ -72,6 +72,9 @@ inline constexpr std::array<Name, 5> Values{Name{"Text1"}, Name{"Text2"}, Name{"
                                             Name{"Text5"}};
 inline constexpr std::array<Name, 5> CopyPictures{Name{"Picture10"}, Name{"Picture11"}, Name{"Picture12"},
                                                   Name{"Picture13"}, Name{"Picture14"}};
+// The reveal buttons inside the boxes of field 1 to 4, shown for the category's secret fields.
+inline constexpr std::array<Name, 4> RevealButtons{Name{"Reveal1"}, Name{"Reveal2"}, Name{"Reveal3"},
+                                                   Name{"Reveal4"}};
 inline constexpr Name Text1 = Values[0];
 inline constexpr Name Text2 = Values[1];
 inline constexpr Name Text3 = Values[2];

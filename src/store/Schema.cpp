@@ -59,6 +59,11 @@ void createPathsDb(Engine& engine, const QString& folder) {
     db.close();
 }
 
+void createCategorySecretsTable(Database& db) {
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS CatSecret (vkCat TEXT(255) COLLATE NOCASE, vkUDF1 "
+                              "INTEGER, vkUDF2 INTEGER, vkUDF3 INTEGER, vkUDF4 INTEGER)"));
+}
+
 void createDataDb(Engine& engine, const QString& folder) {
     Database db = Database::create(engine, joinPath(folder, DataDbFile));
     // Encoded values are long; text columns carry no practical limit here.
@@ -76,6 +81,7 @@ void createDataDb(Engine& engine, const QString& folder) {
         "vkUDF1 TEXT(255) COLLATE NOCASE, vkUDF2 TEXT(255) COLLATE NOCASE, vkUDF3 TEXT(255) COLLATE NOCASE, "
         "vkUDF4 TEXT(255) COLLATE NOCASE, vkNotes TEXT(255) COLLATE NOCASE, vkImg INTEGER)"));
     db.createTable(QStringLiteral("eAttach"), textFields({"eID", "AttachName", "AttachPath", "AttachPic"}));
+    createCategorySecretsTable(db);
     for (const auto& c : presetCategories()) {
         db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(quoted(c.name)));
         db.execute(QStringLiteral(

@@ -10,6 +10,7 @@
 namespace vk::store {
 
 class Engine;
+class Database;
 
 inline const QString PathsDbFile = QStringLiteral("zvkfpth.mdb");
 inline const QString DataDbFile = QStringLiteral("zvkdfsc.mdb");
@@ -24,6 +25,13 @@ struct CategoryPreset {
     QString desc, udf1, udf2, udf3, udf4, notes;
     int image;
 };
+
+// Which of a category's four user-defined fields are secret: one row per category that has its own marks
+// (vkCat, then vkUDF1 to vkUDF4, each 1 for secret). Files made before it lack the table; readers treat
+// that as having no row.
+inline const QString CategorySecretsTable = QStringLiteral("CatSecret");
+// Creates it when the file lacks it; safe while another workstation does the same.
+void createCategorySecretsTable(Database& db);
 
 // The four preset categories as delivered.
 const QList<CategoryPreset>& presetCategories();

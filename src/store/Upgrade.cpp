@@ -37,6 +37,13 @@ void AddAlertsTable(StoreContext& ctx) {
     security.close();
 }
 
+void AddCategorySecretsTable(StoreContext& ctx) {
+    Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+    if (!data.hasTable(CategorySecretsTable))
+        createCategorySecretsTable(data);
+    data.close();
+}
+
 bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
     bool upgraded = false;
     const bool ok = attempt(ctx, Code::VK232, [&] {
@@ -44,8 +51,11 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
             Database db = openSecurityDb(ctx);
             const bool marked = hasKey(db, QStringLiteral("V24"));
             db.close();
-            if (marked)
+            if (marked) {
+                // The secret fields' table came after the mark: a file upgraded before it gets it now.
+                AddCategorySecretsTable(ctx);
                 return;
+            }
         }
         if (hooks.showUpgradeWindow)
             hooks.showUpgradeWindow();
@@ -55,6 +65,7 @@ bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks) {
                 hooks.hideUpgradeWindow();
         });
         AddAlertsTable(ctx);
+        AddCategorySecretsTable(ctx);
         upgraded = true;
     });
     if (upgraded && hooks.reloadLocations)

@@ -24,7 +24,11 @@ struct UpgradeHooks {
 // (the table, a key) is not repeated, so an interrupted upgrade can finish.
 void AddAlertsTable(StoreContext& ctx);
 
-// Runs the upgrade when V24 is missing from vkKeys (code VK232). Returns false when the attempts failed.
+// Adds the secret fields' table to the data file when it lacks it. Throws on failure.
+void AddCategorySecretsTable(StoreContext& ctx);
+
+// Runs the upgrade when V24 is missing from vkKeys (code VK232), with the secret fields' table; a file
+// already marked gets only that table when it lacks it. Returns false when the attempts failed.
 bool UpgradeSchema(StoreContext& ctx, const UpgradeHooks& hooks);
 
 } // namespace vk::store

@@ -3,6 +3,7 @@
 #include "categories/Categories.h"
 #include "categories/gui/NewCategory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -75,6 +76,15 @@ void CategoryEditor::build() {
         m_fields[i] = box;
         grid->addWidget(new QLabel(FieldLabels[i], group), static_cast<int>(i) * 2, 0);
         grid->addWidget(box, static_cast<int>(i) * 2 + 1, 0);
+        if (i >= 1 && i <= m_secrets.size()) {
+            auto* secret = new QCheckBox(QStringLiteral("Secret"), group);
+            secret->setObjectName(n::Secrets[i - 1]);
+            secret->setToolTip(
+                QStringLiteral("Show this field's values masked, with a button to reveal them."));
+            secret->setEnabled(false);
+            m_secrets[i - 1] = secret;
+            grid->addWidget(secret, static_cast<int>(i) * 2 + 1, 1);
+        }
     }
     body->addWidget(group);
     outer->addLayout(body);
@@ -127,10 +137,13 @@ void CategoryEditor::categoryChosen() {
 
 void CategoryEditor::readDefinition() {
     std::optional<CaptionSet> captions;
-    if (!ReadCategoryDefinition(m_ctx, listText(), captions) || !captions)
+    SecretFields secret{};
+    if (!ReadCategoryDefinition(m_ctx, listText(), captions, &secret) || !captions)
         return;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->setText((*captions)[i]);
+    for (std::size_t i = 0; i < m_secrets.size(); ++i)
+        m_secrets[i]->setChecked(secret[i]);
 }
 
 void CategoryEditor::setEditing(bool on) {
@@ -143,6 +156,8 @@ void CategoryEditor::setEditing(bool on) {
     const bool equipment = listText() == PresetEquipment;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->setReadOnly(!on || (equipment && i < 2));
+    for (QCheckBox* secret : m_secrets)
+        secret->setEnabled(on);
 }
 
 void CategoryEditor::edit() {
@@ -164,8 +179,11 @@ void CategoryEditor::save() {
     CaptionSet captions;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         captions[i] = m_fields[i]->text();
+    SecretFields secret{};
+    for (std::size_t i = 0; i < m_secrets.size(); ++i)
+        secret[i] = m_secrets[i]->isChecked();
     const QString name = listText();
-    switch (SaveCategoryDefinition(m_ctx, name, captions)) {
+    switch (SaveCategoryDefinition(m_ctx, name, captions, secret)) {
     case SaveResult::Failed:
         // Reported; edit mode goes on with the typed values.
         return;

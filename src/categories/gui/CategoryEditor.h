@@ -1,7 +1,8 @@
 #pragma once
 
 // frmEditor: the category editor. It lists every category, shows and edits the six captions of the
-// chosen one, creates categories through the new category screen and deletes unused ones.
+// chosen one and which of its four user-defined fields are secret, creates categories through the new
+// category screen and deletes unused ones.
 
 #include "categories/CategoryStore.h"
 #include "categories/gui/CategoryScreens.h"
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <array>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -26,6 +28,9 @@ inline constexpr Name Picture1{"Picture1"}; // logo
 // Field (1) to Field (6).
 inline constexpr std::array<Name, 6> Fields{Name{"Text2"}, Name{"Text1"}, Name{"Text3"},
                                             Name{"Text4"}, Name{"Text5"}, Name{"Text6"}};
+// Beside Field (2) to (5), the entries' field 1 to 4: whether the field is secret (shown masked).
+inline constexpr std::array<Name, 4> Secrets{Name{"Secret1"}, Name{"Secret2"}, Name{"Secret3"},
+                                             Name{"Secret4"}};
 inline constexpr Name Command10{"Command10"}; // new
 inline constexpr Name Command11{"Command11"}; // edit
 inline constexpr Name Command8{"Command8"};   // delete
@@ -65,6 +70,8 @@ public:
     bool editing() const { return m_editing; }
     QListWidget* list() const { return m_list; }
     QLineEdit* field(int i) const { return m_fields[static_cast<std::size_t>(i)]; }
+    // The secret box of the entries' field i (0..3), beside Field (i + 2).
+    QCheckBox* secret(int i) const { return m_secrets[static_cast<std::size_t>(i)]; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +97,7 @@ private:
     QLabel* m_count = nullptr;
     QLabel* m_logo = nullptr;
     std::array<QLineEdit*, 6> m_fields{};
+    std::array<QCheckBox*, 4> m_secrets{};
     QPushButton* m_new = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;

@@ -2,6 +2,7 @@
 
 #include "categories/gui/CategoryPictures.h"
 #include "entries/MainWindowNames.h"
+#include "entries/gui/MaskedFields.h"
 #include "entries/gui/SecretBoxes.h"
 #include "platform/SecretClipboard.h"
 #include "widgets/DesignFonts.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace vk::entries {
 
@@ -122,6 +124,13 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_equipment->setIcon(widgets::icon(QStringLiteral("equipment-details")));
     m_equipment->hide();
 
+    m_masks = new MaskedFields({m_fields[0], m_fields[1], m_fields[2], m_fields[3]}, n::RevealButtons, this);
+    // Anywhere in the main window while the details show.
+    auto* revealAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    revealAll->setObjectName(QStringLiteral("keyRevealAll"));
+    revealAll->setContext(Qt::WindowShortcut);
+    connect(revealAll, &QShortcut::activated, m_masks, &MaskedFields::toggleAll);
+
     // The white header sits over the black one.
     m_headerShadow->raise();
     setValueColour(NormalColour);
@@ -134,6 +143,7 @@ void DetailsPanel::showView(const DetailsView& view) {
     for (int i = 0; i < 4; ++i)
         m_fields[static_cast<std::size_t>(i)]->setText(view.values[static_cast<std::size_t>(i)]);
     m_notes->setPlainText(view.values[4]);
+    m_masks->setSecret(view.secret);
     for (int i = 0; i < 5; ++i) {
         const QString& caption = view.captions[static_cast<std::size_t>(i)];
         m_captions[static_cast<std::size_t>(i)]->setText(caption);
@@ -177,6 +187,11 @@ QString DetailsPanel::value(int i) const {
     if (i >= 0 && i < 4)
         return m_fields[static_cast<std::size_t>(i)]->text();
     return m_notes->toPlainText();
+}
+
+void DetailsPanel::hideEvent(QHideEvent* event) {
+    m_masks->setSecret(m_masks->secret());
+    QFrame::hideEvent(event);
 }
 
 bool DetailsPanel::eventFilter(QObject* watched, QEvent* event) {

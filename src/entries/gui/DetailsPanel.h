@@ -1,7 +1,9 @@
 #pragma once
 
 // Picture5: the details of the entry on display: the description header, the category line and
-// picture, the five captions and value boxes, the copy pictures and the equipment button.
+// picture, the five captions and value boxes, the copy pictures and the equipment button. The category's
+// secret fields show dots, each with a reveal button; Ctrl+H reveals or masks them all. The display
+// modes' colours apply to the dots as to any text.
 
 #include "entries/EntryStore.h"
 
@@ -20,6 +22,7 @@ class SecretClipboard;
 
 namespace vk::entries {
 
+class MaskedFields;
 class SecretBoxGuard;
 
 // A stored text as a tooltip shows it: as text, never as markup.
@@ -39,7 +42,7 @@ public:
     explicit DetailsPanel(QWidget* parent = nullptr);
 
     // Copies a details view into the controls: header, category line and picture, values, captions
-    // and the value boxes' tooltips. Colours are left alone.
+    // and the value boxes' tooltips; the secret fields are masked again. Colours are left alone.
     void showView(const DetailsView& view);
     // The equipment button and the width of the field 1 box beside it.
     void setEquipmentButton(bool shown);
@@ -62,6 +65,7 @@ public:
     QLabel* copyPicture(int i) const { return m_copy[static_cast<std::size_t>(i)]; }
     QPushButton* equipmentButton() const { return m_equipment; }
     SecretBoxGuard* copyGuard() const { return m_guard; }
+    MaskedFields* masks() const { return m_masks; }
     // The value shown in box i (0..3 the fields, 4 the notes).
     QString value(int i) const;
 
@@ -71,6 +75,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whatever hides the panel (the lock, the window going away) masks the revealed fields again.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* m_header;       // Label3
@@ -83,6 +89,7 @@ private:
     std::array<QLabel*, 5> m_copy{};
     QPushButton* m_equipment; // Command49
     SecretBoxGuard* m_guard = nullptr;
+    MaskedFields* m_masks = nullptr;
     QColor m_colour = NormalColour;
     double m_ppiX = 96.0;
 };

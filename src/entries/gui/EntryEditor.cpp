@@ -4,6 +4,7 @@
 #include "categories/Categories.h"
 #include "categories/gui/CategoryPictures.h"
 #include "entries/gui/DetailsPanel.h"
+#include "entries/gui/MaskedFields.h"
 #include "generator/gui/GeneratorDialog.h"
 #include "generator/gui/StrengthMeter.h"
 #include "platform/DatePicture.h"
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace vk::entries {
@@ -129,6 +131,11 @@ void EditorLineEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_G && event->modifiers() == Qt::ControlModifier) {
         event->accept();
         emit generateAsked();
+        return;
+    }
+    if (event->key() == Qt::Key_H && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        emit revealAllAsked();
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -265,8 +272,16 @@ void EntryEditor::build() {
             grid->addLayout(row, 3 + 2 * i, 0, 1, 3);
         }
     }
+    // The category's secret fields are masked here as in the details view; the generator and the strength
+    // bar read the boxes, which hold the values whatever they show.
+    m_masks = new MaskedFields({m_fields[0], m_fields[1], m_fields[2], m_fields[3]}, n::Reveal, this);
+    auto* revealAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(revealAll, &QShortcut::activated, m_masks, &MaskedFields::toggleAll);
+    for (EditorLineEdit* box : {m_description, m_fields[0], m_fields[1], m_fields[2], m_fields[3]})
+        connect(box, &EditorLineEdit::revealAllAsked, m_masks, &MaskedFields::toggleAll);
     m_captions[4]->setText(QStringLiteral("Notes:"));
     m_notes = new QPlainTextEdit(m_panel);
+    m_notes->installEventFilter(this); // Ctrl+H
     m_notes->setObjectName(n::Fields[4]);
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_notes->setFixedWidth(fieldWidth);
@@ -474,6 +489,7 @@ void EntryEditor::categoryChosen() {
             else
                 m_notes->setToolTip(plainToolTip(captions->fields[at]));
         }
+        m_masks->setSecret(captions->secret);
     }
     m_description->setFocus();
     fitScreen(); // captions and buttons may need other room
@@ -552,6 +568,17 @@ void EntryEditor::viewEquipment() {
 }
 
 bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_notes &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_H && key->modifiers() == Qt::ControlModifier) {
+            // Taken as a key of the notes, so that it reaches here whatever the box makes of it.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_masks->toggleAll();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
         if (watched == m_category) {
             openCategoryEditor(); // does nothing while its button is disabled

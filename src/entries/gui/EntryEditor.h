@@ -31,6 +31,8 @@ class StrengthMeter;
 
 namespace vk::entries {
 
+class MaskedFields;
+
 namespace names::frmEntry {
 using Name = QLatin1StringView;
 inline constexpr Name Window{"frmEntry"};
@@ -67,6 +69,9 @@ inline constexpr std::array<Name, 6> QuickFill{Name{"Command3"},  Name{"Command1
 // Beside field 1 to 4: the password generator for that field (also Ctrl+G in the field).
 inline constexpr std::array<Name, 4> Generate{Name{"Generate1"}, Name{"Generate2"}, Name{"Generate3"},
                                               Name{"Generate4"}};
+// Inside field 1 to 4, for the category's secret fields: reveal or mask that field (Ctrl+H: all of them).
+inline constexpr std::array<Name, 4> Reveal{Name{"Reveal1"}, Name{"Reveal2"}, Name{"Reveal3"},
+                                            Name{"Reveal4"}};
 // Below the fields: how hard the value of the field last focused is to guess.
 inline constexpr Name StrengthBar{"StrengthBar"};
 inline constexpr Name StrengthText{"StrengthText"};
@@ -88,7 +93,8 @@ public:
 signals:
     void enterPressed();
     void focused();
-    void generateAsked(); // Ctrl+G
+    void generateAsked();  // Ctrl+G
+    void revealAllAsked(); // Ctrl+H, which a line box would take as a backspace
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -152,6 +158,7 @@ public:
     QLabel* caption(int i) const { return m_captions[static_cast<std::size_t>(i)]; } // 0..3 fields, 4 notes
     QLabel* descriptionCaption() const { return m_descriptionCaption; }
     generator::StrengthMeter* strength() const { return m_strength; }
+    MaskedFields* masks() const { return m_masks; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -204,6 +211,7 @@ private:
     QPlainTextEdit* m_typed = nullptr;
     std::array<QPushButton*, 4> m_generate{};
     generator::StrengthMeter* m_strength = nullptr;
+    MaskedFields* m_masks = nullptr;
     int m_strengthField = -1; // the field whose strength is shown
 };
 
