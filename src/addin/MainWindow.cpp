@@ -24,6 +24,7 @@
 #include "entries/gui/EntryEditor.h"
 #include "entries/gui/EntryListPanel.h"
 #include "entries/gui/MainLayoutApplier.h"
+#include "entries/gui/MaskedFields.h"
 #include "equipment/gui/EquipmentPicker.h"
 #include "exchange/gui/ImportScreen.h"
 #include "health/gui/HealthScreen.h"
@@ -712,7 +713,15 @@ void MainWindow::wireShortcuts() {
 
     QShortcut* login = key(Qt::CTRL | Qt::Key_B, [copyFieldBy] { copyFieldBy(entries::loginField); });
     login->setObjectName(QStringLiteral("keyCopyLogin"));
-    QShortcut* secret = key(Qt::CTRL | Qt::Key_C, [copyFieldBy] { copyFieldBy(entries::secretField); });
+    // The first field the category marks secret; a category that marks none keeps the captions' rule.
+    const auto firstSecret = [this](const entries::FieldCaptions& captions) -> std::optional<int> {
+        const categories::SecretFields& marked = m_details->masks()->secret();
+        for (int i = 0; i < 4; ++i)
+            if (marked[static_cast<std::size_t>(i)])
+                return i;
+        return entries::secretField(captions);
+    };
+    QShortcut* secret = key(Qt::CTRL | Qt::Key_C, [copyFieldBy, firstSecret] { copyFieldBy(firstSecret); });
     secret->setObjectName(QStringLiteral("keyCopySecret"));
     auto* passThrough = new CopyWithoutSelection(this);
     for (int i = 0; i < 4; ++i)

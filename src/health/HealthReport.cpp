@@ -1,6 +1,7 @@
 #include "health/HealthReport.h"
 
 #include "categories/Categories.h"
+#include "categories/CategoryStore.h"
 #include "entries/EntryStore.h"
 #include "generator/Strength.h"
 #include "platform/DatePicture.h"
@@ -14,15 +15,6 @@
 #include <mutex>
 
 namespace vk::health {
-
-QList<int> secretFields(const entries::FieldCaptions& captions) {
-    // The copy key's rule asked of one caption at a time, so every secret field counts, not the first.
-    QList<int> out;
-    for (int i = 0; i < 4; ++i)
-        if (entries::secretField({captions[static_cast<std::size_t>(i)], {}, {}, {}}))
-            out.append(i);
-    return out;
-}
 
 bool holdsSecret(const QString& value) {
     return !value.trimmed().isEmpty();
@@ -85,20 +77,26 @@ QList<HealthLine> assess(const QList<EntryFacts>& facts, int maxAgeDays) {
 
 namespace {
 
-// The secret fields of every category that has a definition, by its shown name.
+// The secret fields of every category that has a definition, by its shown name: the fields the category
+// marks secret (a preset's password or PIN when it marks nothing itself).
 QHash<QString, QList<int>> readSecretFields(store::StoreContext& ctx) {
     QHash<QString, QList<int>> out;
     store::Database db = store::openDataDb(ctx);
-    store::Recordset rs = db.openRecordset(QStringLiteral("Select * from CatDef"));
-    for (; !rs.eof(); rs.moveNext()) {
-        const auto caption = [&](const char* column) {
-            return categories::fromStored(rs.field(QLatin1String(column)).toString());
-        };
-        out.insert(
-            categories::shownName(rs.field(QStringLiteral("vkCat")).toString()),
-            secretFields({caption("vkUDF1"), caption("vkUDF2"), caption("vkUDF3"), caption("vkUDF4")}));
+    QStringList names;
+    {
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select vkCat from CatDef"));
+        for (; !rs.eof(); rs.moveNext())
+            names.append(categories::shownName(rs.field(0).toString()));
+        rs.close();
     }
-    rs.close();
+    for (const QString& name : std::as_const(names)) {
+        const categories::SecretFields marked = categories::secretFieldsIn(db, name);
+        QList<int> fields;
+        for (int i = 0; i < 4; ++i)
+            if (marked[static_cast<std::size_t>(i)])
+                fields.append(i);
+        out.insert(name, fields);
+    }
     db.close();
     return out;
 }

@@ -4,7 +4,6 @@
 // weak, whose secret value another of them uses too, or that have not changed for a given number of days.
 // Operations and pure rules only; the report's screen is in gui/.
 
-#include "entries/EntryShortcuts.h"
 #include "store/StoreContext.h"
 
 #include <QByteArray>
@@ -19,10 +18,6 @@ namespace vk::health {
 
 // Days after which an unchanged entry counts as old, unless the user asks for another number.
 inline constexpr int DefaultMaxAgeDays = 365;
-
-// Which of field 1 to 4 (0-based) hold a secret, from the captions the entry's category gives them: every
-// field captioned as a password or PIN, the rule the copy key uses for the first secret.
-QList<int> secretFields(const entries::FieldCaptions& captions);
 
 // A secret value is weak when zxcvbn scores it 2 or lower. A value that is blank (empty, or blanks only)
 // holds no secret: it is neither weak nor counted as used twice.

@@ -410,6 +410,7 @@ QString serverKeyColumn(const QString& table) {
         {QStringLiteral("eattach"), QStringLiteral("rowid")},
         {QStringLiteral("alerts"), QStringLiteral("rowid")},
         {QStringLiteral("vkkeys"), QStringLiteral("rowid")},
+        {QStringLiteral("catsecret"), QStringLiteral("rowid")},
     };
     return keys.value(table.toLower());
 }

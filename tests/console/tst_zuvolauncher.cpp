@@ -359,11 +359,12 @@ private slots:
     void help_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("usage");
-        const QString all = QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n"
-                                           "       zuvo start");
-        const QString site =
-            QStringLiteral("usage: zuvo site create DIR [--demo]\n       zuvo site seal DIR\n\n");
-        const QString create = QStringLiteral("usage: zuvo site create DIR [--demo]\n\n");
+        const QString sites =
+            QStringLiteral("usage: zuvo site create DIR [--server CONNINFO] [--demo]\n"
+                           "       zuvo site migrate DIR CONNINFO\n       zuvo site seal DIR\n");
+        const QString all = sites + QStringLiteral("       zuvo start");
+        const QString site = sites + QStringLiteral("\n");
+        const QString create = QStringLiteral("usage: zuvo site create DIR [--server CONNINFO] [--demo]\n\n");
         QTest::newRow("zuvo --help") << QStringList{QStringLiteral("--help")} << all;
         QTest::newRow("zuvo -h") << QStringList{QStringLiteral("-h")} << all;
         QTest::newRow("zuvo help") << QStringList{QStringLiteral("help")} << all;
@@ -375,6 +376,9 @@ private slots:
             << QStringList{QStringLiteral("site"), QStringLiteral("create"),
                            m_dir.filePath(QStringLiteral("not made")), QStringLiteral("--help")}
             << create;
+        QTest::newRow("site migrate")
+            << QStringList{QStringLiteral("site"), QStringLiteral("migrate"), QStringLiteral("--help")}
+            << QStringLiteral("usage: zuvo site migrate DIR CONNINFO\n\n");
         QTest::newRow("site seal") << QStringList{QStringLiteral("site"), QStringLiteral("seal"),
                                                   QStringLiteral("-h")}
                                    << QStringLiteral("usage: zuvo site seal DIR\n\n");

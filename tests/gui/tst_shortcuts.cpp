@@ -8,6 +8,8 @@
 #include "entries/MainWindowNames.h"
 #include "entries/gui/DetailsPanel.h"
 #include "entries/gui/EntryEditor.h"
+#include "store/Engine.h"
+#include "store/Schema.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +116,20 @@ private slots:
             QMetaObject::invokeMethod(&k.site.st().clipboard.timer(), "timeout");
             QVERIFY(k.clipboard().isEmpty());
         }
+    }
+
+    // Ctrl+C copies the first field the category marks secret, whatever the captions say; a category
+    // that marks none keeps the captions' rule (the web site's password above).
+    void ctrlCFollowsTheMarks() {
+        Keys k([](test::GuiSite& site) {
+            store::Database db(site.engine, store::joinPath(site.folder(), store::DataDbFile));
+            db.execute(QStringLiteral("Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) values "
+                                      "('WEB SITE', 0, 1, 0, 1)"));
+            db.close();
+        });
+        k.show(QStringLiteral("BANK LOGIN"));
+        k.press(int(Qt::Key_C));
+        QCOMPARE(k.clipboard(), QStringLiteral("jsmith"));
     }
 
     // A key stands for its button: where the role or the options take the button away, the key does

@@ -54,14 +54,24 @@ void writeRows(test::SiteFixture& f, const QList<Row>& rows) {
     db.close();
 }
 
-// A category of the user's own whose field 1 and field 3 are secrets.
-void addTwoSecretCategory(test::SiteFixture& f) {
+// A category of the user's own, its captions naming secrets, with the marks given ("1,0,1,0": field 1 and
+// field 3 secret), or none.
+void addCategory(test::SiteFixture& f, const QString& name, const QString& marks) {
     store::Database db(f.engine, f.file(store::DataDbFile));
-    db.execute(QStringLiteral("Insert into Cats (CatName) values ('SERVERS')"));
+    db.execute(QStringLiteral("Insert into Cats (CatName) values (%1)").arg(store::quoted(name)));
     db.execute(QStringLiteral("Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, "
-                              "vkImg) values ('SERVERS', 'Host', 'Root Password', 'User', 'Console PIN', "
-                              "'Address', 'Notes', 4)"));
+                              "vkImg) values (%1, 'Host', 'Root Password', 'User', 'Console PIN', "
+                              "'Address', 'Notes', 4)")
+                   .arg(store::quoted(name)));
+    if (!marks.isEmpty())
+        db.execute(
+            QStringLiteral("Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) values (%1, %2)")
+                .arg(store::quoted(name), marks));
     db.close();
+}
+
+void addTwoSecretCategory(test::SiteFixture& f) {
+    addCategory(f, QStringLiteral("SERVERS"), QStringLiteral("1,0,1,0"));
 }
 
 health::HealthReport reportOf(test::SiteFixture& f, int maxAgeDays = health::DefaultMaxAgeDays) {
@@ -93,8 +103,8 @@ const QString Strong2 = QStringLiteral("Xr4%hN8&cJ1^sB6*");
 class TestHealthReport : public QObject {
     Q_OBJECT
 private slots:
-    void secretFieldsFollowTheCaptions_data();
-    void secretFieldsFollowTheCaptions();
+    void secretFieldsFollowTheMarks_data();
+    void secretFieldsFollowTheMarks();
     void rules_data();
     void rules();
     void reusedAcrossEntries();
@@ -105,30 +115,39 @@ private slots:
     void failureReported();
 };
 
-void TestHealthReport::secretFieldsFollowTheCaptions_data() {
-    QTest::addColumn<QStringList>("captions");
-    QTest::addColumn<QList<int>>("secret");
-    QTest::newRow("web site preset") << QStringList{QStringLiteral("Address"), QStringLiteral("User Name"),
-                                                    QStringLiteral("Password"), QStringLiteral("E-Mail")}
-                                     << QList<int>{2};
-    QTest::newRow("credit card preset: the PIN")
-        << QStringList{QStringLiteral("Card Number"), QStringLiteral("Expiry Date"),
-                       QStringLiteral("Security Code"), QStringLiteral("PIN")}
-        << QList<int>{3};
-    QTest::newRow("every secret, not only the first")
-        << QStringList{QStringLiteral("Root Password:"), QStringLiteral("User"),
-                       QStringLiteral("Console PIN"), QStringLiteral("Address")}
-        << QList<int>{0, 2};
-    QTest::newRow("a hint is no secret")
-        << QStringList{QStringLiteral("Password Hint"), QStringLiteral("Undefined"),
-                       QStringLiteral("Undefined"), QStringLiteral("Undefined")}
-        << QList<int>{};
+// The fields weighed are the ones the category marks secret, whatever their captions say; a preset that
+// marks nothing itself has its password or PIN.
+void TestHealthReport::secretFieldsFollowTheMarks_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("marks"); // the row of a category made for the test; empty: no row
+    QTest::addColumn<int>("field");     // where the guessable value goes
+    QTest::addColumn<bool>("weak");
+    QTest::newRow("preset's password") << "WEB SITE" << QString() << 2 << true;
+    QTest::newRow("preset's e-mail") << "WEB SITE" << QString() << 3 << false;
+    QTest::newRow("card's PIN") << "CREDIT CARD" << QString() << 3 << true;
+    QTest::newRow("own category without marks") << "VAULT" << QString() << 0 << false;
+    QTest::newRow("own category, marked field") << "VAULT"
+                                                << "1,0,0,0" << 0 << true;
+    QTest::newRow("own category, field not marked") << "VAULT"
+                                                    << "0,0,1,0" << 0 << false;
+    QTest::newRow("every marked field, not only the first") << "VAULT"
+                                                            << "1,0,1,0" << 2 << true;
 }
 
-void TestHealthReport::secretFieldsFollowTheCaptions() {
-    QFETCH(QStringList, captions);
-    QFETCH(QList<int>, secret);
-    QCOMPARE(health::secretFields({captions[0], captions[1], captions[2], captions[3]}), secret);
+void TestHealthReport::secretFieldsFollowTheMarks() {
+    QFETCH(QString, category);
+    QFETCH(QString, marks);
+    QFETCH(int, field);
+    QFETCH(bool, weak);
+    test::SiteFixture f;
+    if (category == QLatin1String("VAULT"))
+        addCategory(f, category, marks);
+    Fields values = fields(Strong, Strong2, {}, {});
+    values[static_cast<std::size_t>(field)] = QStringLiteral("password1");
+    writeRows(f, {{QStringLiteral("The Entry"), category, values}});
+    const health::HealthReport report = reportOf(f);
+    const HealthLine* line = lineOf(report.lines, QStringLiteral("THE ENTRY"));
+    QCOMPARE(line != nullptr && line->weak, weak);
 }
 
 // One entry on the site; what its line says, or that it has none.

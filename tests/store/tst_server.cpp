@@ -85,6 +85,7 @@ QList<Text> programTexts() {
         same("CATEGORY definition", "SELECT * from CatDef where vkCat = 'ZOO'"),
         same("all definitions", "SELECT * from CatDef"),
         same("definition name", "Select vkCat from CatDef where vkCat = 'Zoo'"),
+        same("definition names", "Select vkCat from CatDef"),
         same("caption", "Update CatDef set vkUDF1 = 'Account' where vkCat = 'zoo'"),
         {"delete definition", QStringLiteral("Delete * from CatDef where vkCat = 'ZOO'"),
          QStringLiteral("Delete from CatDef where vkCat = 'ZOO'")},
@@ -128,6 +129,15 @@ QList<Text> programTexts() {
          QStringLiteral("Delete from vkKeys where Key = 'LockMin'")},
         {"insert upgrade mark", QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('V24','YES')"),
          QStringLiteral("Insert into vkKeys (\"key\", \"keyvalue\") values ('V24','YES') RETURNING rowid")},
+        {"insert secret fields",
+         QStringLiteral(
+             "Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) values ('HOME', 0, 0, 1, 0)"),
+         QStringLiteral(
+             "Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) values ('HOME', 0, 0, 1, 0) "
+             "RETURNING rowid")},
+        same("secret fields", "Select * from CatSecret where vkCat = 'home'"),
+        {"delete secret fields", QStringLiteral("Delete * from CatSecret where vkCat = 'HOME'"),
+         QStringLiteral("Delete from CatSecret where vkCat = 'HOME'")},
         {"delete entry", QStringLiteral("Delete * from PDF where pNum = 1"),
          QStringLiteral("Delete from PDF where pNum = 1")},
         {"delete entry quoted key", QStringLiteral("Delete * from PDF where pNum = '2'"),
@@ -602,10 +612,12 @@ private slots:
         QCOMPARE(RRP(site.state->store), qint16(1));
         Database db(site.engine, server.connection);
         Recordset rs = db.openRecordset(
-            QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE n.nspname = '%1' AND c.relkind = 'r' AND c.reltuples >= 0")
+            QStringLiteral(
+                "SELECT count(*) FILTER (WHERE c.reltuples >= 0), count(*) FROM pg_class c JOIN "
+                "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%1' AND c.relkind = 'r'")
                 .arg(server.schema()));
-        QCOMPARE(rs.field(0).toInteger(), 5);
+        QVERIFY(rs.field(1).toInteger() >= 6);
+        QCOMPARE(rs.field(0).toInteger(), rs.field(1).toInteger());
     }
 
     void compactionAnalysesTheSiteTables() {
@@ -616,11 +628,13 @@ private slots:
         db.execute(QStringLiteral("Insert into PDF (PDF1) values ('a')"));
         db.vacuum();
         Recordset rs = db.openRecordset(
-            QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                           "WHERE n.nspname = '%1' AND c.relkind = 'r' AND c.reltuples >= 0")
+            QStringLiteral(
+                "SELECT count(*) FILTER (WHERE c.reltuples >= 0), count(*) FROM pg_class c JOIN "
+                "pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%1' AND c.relkind = 'r'")
                 .arg(server.schema()));
         // ANALYZE sets every table's row estimate (-1 until then).
-        QCOMPARE(rs.field(0).toInteger(), 5);
+        QVERIFY(rs.field(1).toInteger() >= 6);
+        QCOMPARE(rs.field(0).toInteger(), rs.field(1).toInteger());
     }
 };
 
