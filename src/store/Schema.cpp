@@ -133,7 +133,16 @@ void createServerSite(Engine& engine, const QString& connection) {
         }
     }
     Transaction transaction(db);
-    db.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(name));
+    // A schema the administrator made for the site's role is used as it is: creating one, even "if not
+    // exists", asks for a right on the whole database that the site's role need not have.
+    bool schemaThere = false;
+    {
+        Recordset has(db,
+                      QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = %1").arg(quoted(schema)));
+        schemaThere = !has.eof();
+    }
+    if (!schemaThere)
+        db.execute(QStringLiteral("CREATE SCHEMA \"%1\"").arg(name));
     const auto text = [](const char* column) {
         return QStringLiteral("%1 citext CHECK (char_length(%1) <= 255)").arg(QString::fromLatin1(column));
     };

@@ -11,6 +11,8 @@
 #include "store/Upgrade.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <future>
 #include <sqlcipher/sqlite3.h>
@@ -618,6 +620,46 @@ private slots:
                 .arg(server.schema()));
         QVERIFY(rs.field(1).toInteger() >= 6);
         QCOMPARE(rs.field(0).toInteger(), rs.field(1).toInteger());
+    }
+
+    // A site's role needs no right beyond its own schema, which an administrator made for it: it makes the
+    // site's tables there and works in them, and it cannot read another site's.
+    void aSiteRoleNeedsOnlyItsOwnSchema() {
+        REQUIRE_SERVER();
+        test::SiteFixture site;
+        ServerSite other(site.engine, QStringLiteral("neighbour"));
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString role = QStringLiteral("vk_role_") + pid;
+        const QString schema = QStringLiteral("vk_least_") + pid;
+        Database admin(site.engine, other.connection);
+        const auto cleanUp = [&admin, &role, &schema] {
+            admin.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        };
+        cleanUp();
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE").arg(role));
+        admin.execute(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2").arg(schema, role));
+        QString base = test::testServer();
+        base.remove(QRegularExpression(QStringLiteral("[?&]user=[^&]*")));
+        const QString asRole = base +
+                               (base.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+                               QStringLiteral("user=%1&options=-csearch_path%3D%2").arg(role, schema);
+        // However the checks end, the role and its schema go.
+        const auto dropped = qScopeGuard([&cleanUp] {
+            try {
+                cleanUp();
+            } catch (...) {
+                qWarning("the test role and schema could not be dropped");
+            }
+        });
+        createServerSite(site.engine, asRole);
+        Database db(site.engine, asRole);
+        db.execute(QStringLiteral("Insert into PDF (PDF1) values ('e1')"));
+        QCOMPARE(count(db, QStringLiteral("Select * from PDF")), 1);
+        QCOMPARE(count(db, QStringLiteral("Select * from Cats")), 4);
+        QVERIFY_THROWS_EXCEPTION(
+            Failure, db.openRecordset(QStringLiteral("SELECT * FROM %1.PDF").arg(other.schema())));
+        db.close();
     }
 
     void compactionAnalysesTheSiteTables() {
