@@ -1,16 +1,15 @@
 #pragma once
 
 // The health report read on a thread of its own, so that its screen stays responsive while every entry is
-// weighed. As the search's run: the thread has a store context and an engine of its own, keeps its message
-// boxes until the read is over and shows them on the owner's thread, and uses no busy pointer.
+// weighed (store::OperationThread: the thread's messages are shown on the owner's thread once the read is
+// over).
 
 #include "health/HealthReport.h"
+#include "store/OperationThread.h"
 #include "store/StoreContext.h"
 
 #include <QObject>
 #include <memory>
-
-class QThread;
 
 namespace vk::health {
 
@@ -24,7 +23,7 @@ public:
 
     // Starts a read with that number of days; false when one is running already.
     bool start(int maxAgeDays);
-    bool running() const { return m_thread != nullptr; }
+    bool running() const { return m_thread.running(); }
     // Asks a running read to stop early; its result is dropped and finished() is not emitted.
     void stop();
     // Waits for a running read to end.
@@ -36,12 +35,8 @@ signals:
     void finished(const std::optional<vk::health::HealthReport>& report);
 
 private:
-    void threadDone();
-
-    struct Job;
-    store::StoreContext& m_ctx;
-    QThread* m_thread = nullptr;
-    std::shared_ptr<Job> m_job;
+    store::OperationThread m_thread;
+    std::shared_ptr<std::optional<HealthReport>> m_report;
 };
 
 } // namespace vk::health

@@ -1,21 +1,17 @@
 #pragma once
 
 // A search of every entry the account may see, run on a thread of its own so that its screen stays
-// responsive. The thread runs the scan with a store context of its own: its message boxes are kept
-// and shown by the screen's thread once the scan is over, and it uses no busy pointer (the screen shows
-// its own). While it runs, the owner must not start another database operation: the engine and the
-// console components are shared.
+// responsive (store::OperationThread: the thread's messages are shown on the screen's thread once the
+// scan is over).
 
 #include "entries/EntryStore.h"
 #include "platform/Ports.h"
+#include "store/OperationThread.h"
 #include "store/StoreContext.h"
 
 #include <QList>
 #include <QObject>
-#include <atomic>
 #include <memory>
-
-class QThread;
 
 namespace vk::search {
 
@@ -34,7 +30,7 @@ public:
 
     // Starts a search for phrase; false when one is running already.
     bool start(const QString& phrase);
-    bool running() const { return m_thread != nullptr; }
+    bool running() const { return m_thread.running(); }
     // Asks a running search to stop early; its result is dropped and finished() is not emitted.
     void stop();
     // Waits for a running search to end.
@@ -46,12 +42,12 @@ signals:
     void finished(bool ok, const QList<entries::ListedEntry>& results);
 
 private:
-    void threadDone();
-
-    struct Job;
-    store::StoreContext& m_ctx;
-    QThread* m_thread = nullptr;
-    std::shared_ptr<Job> m_job;
+    struct Result {
+        bool ok = false;
+        QList<entries::ListedEntry> results;
+    };
+    store::OperationThread m_thread;
+    std::shared_ptr<Result> m_result;
 };
 
 } // namespace vk::search
