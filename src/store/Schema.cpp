@@ -50,6 +50,25 @@ QList<FieldDefinition> textFields(std::initializer_list<const char*> names) {
         f.append({QString::fromLatin1(n), 255, true});
     return f;
 }
+
+// The rows the delivered data and security databases hold, on either kind.
+void insertPresetCategories(Database& db) {
+    for (const auto& c : presetCategories()) {
+        db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(quoted(c.name)));
+        db.execute(QStringLiteral(
+                       "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
+                       "values (%1, %2, %3, %4, %5, %6, %7, %8)")
+                       .arg(quoted(c.name), quoted(c.desc), quoted(c.udf1), quoted(c.udf2), quoted(c.udf3),
+                            quoted(c.udf4), quoted(c.notes), QString::number(c.image)));
+    }
+}
+
+void insertDeliveredKeys(Database& db) {
+    for (const auto& [key, value] : deliveredKeys())
+        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)")
+                       .arg(quoted(key), quoted(value)));
+}
+
 } // namespace
 
 void createPathsDb(Engine& engine, const QString& folder) {
@@ -90,23 +109,14 @@ void createDataDb(Engine& engine, const QString& folder) {
         "vkUDF4 TEXT(255) COLLATE NOCASE, vkNotes TEXT(255) COLLATE NOCASE, vkImg INTEGER)"));
     db.createTable(QStringLiteral("eAttach"), textFields({"eID", "AttachName", "AttachPath", "AttachPic"}));
     createCategorySecretsTable(db);
-    for (const auto& c : presetCategories()) {
-        db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(quoted(c.name)));
-        db.execute(QStringLiteral(
-                       "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
-                       "values (%1, %2, %3, %4, %5, %6, %7, %8)")
-                       .arg(quoted(c.name), quoted(c.desc), quoted(c.udf1), quoted(c.udf2), quoted(c.udf3),
-                            quoted(c.udf4), quoted(c.notes), QString::number(c.image)));
-    }
+    insertPresetCategories(db);
     db.close();
 }
 
 void createSecurityDb(Engine& engine, const QString& folder) {
     Database db = Database::create(engine, joinPath(folder, SecurityDbFile));
     db.createTable(QStringLiteral("vkKeys"), textFields({"Key", "KeyValue"}));
-    for (const auto& [key, value] : deliveredKeys())
-        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)")
-                       .arg(quoted(key), quoted(value)));
+    insertDeliveredKeys(db);
     db.close();
 }
 
@@ -159,17 +169,8 @@ void createServerSite(Engine& engine, const QString& connection) {
                    .arg(text("eID"), text("AttachName"), text("AttachPath"), text("AttachPic"), rowid));
     db.execute(QStringLiteral("CREATE TABLE vkKeys (%1, %2, %3)").arg(text("Key"), text("KeyValue"), rowid));
     createCategorySecretsTable(db);
-    for (const auto& c : presetCategories()) {
-        db.execute(QStringLiteral("Insert into Cats (catName) values (%1)").arg(quoted(c.name)));
-        db.execute(QStringLiteral(
-                       "Insert into CatDef (vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg) "
-                       "values (%1, %2, %3, %4, %5, %6, %7, %8)")
-                       .arg(quoted(c.name), quoted(c.desc), quoted(c.udf1), quoted(c.udf2), quoted(c.udf3),
-                            quoted(c.udf4), quoted(c.notes), QString::number(c.image)));
-    }
-    for (const auto& [key, value] : deliveredKeys())
-        db.execute(QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values (%1, %2)")
-                       .arg(quoted(key), quoted(value)));
+    insertPresetCategories(db);
+    insertDeliveredKeys(db);
     transaction.commit();
     db.close();
 }
