@@ -1,9 +1,5 @@
 #include "store/Engine.h"
 
-#include "store/FileModes.h"
-#include <QFile>
-#include <QFileInfo>
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -14,10 +10,6 @@
 #include <utility>
 
 namespace vk::store {
-
-#ifndef VK_PAGE_SIZE
-#define VK_PAGE_SIZE "16384"
-#endif
 
 namespace {
 
