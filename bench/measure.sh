@@ -9,7 +9,11 @@
 #   PEER=/tmp/peer bash bench/measure.sh /tmp/big 5    # with the peer tool (a few minutes more)
 #
 # transfer moves the 25,000 HOME entries to WEB SITE; the data file is copied first and put back after
-# each transfer, untimed, so every round moves the same entries. VK_BENCH chooses the program
+# each transfer, untimed, so every round moves the same entries. A site whose data lies on a server
+# (zuvo site create DIR --server CONNINFO) has no data file: give its connection string in SERVER
+# (SERVER=CONNINFO bash bench/measure.sh DIR); the entries' encoded categories are kept in a table of the
+# site's schema before the first round (bench_keep, dropped at the end) and put back after each transfer,
+# untimed, with one UPDATE through psql. VK_BENCH chooses the program
 # (build/bin/vk-bench by default); BEFORE=another/vk-bench runs that one too in each round, for a
 # before-and-after table from the same rounds (copy build/bin, with its plugins folder, before building
 # the change); NICE=1 runs everything at nice -n -20 (as root).
@@ -26,7 +30,20 @@ export QT_QPA_PLATFORM=offscreen
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 data="$site/zvkdfsc.mdb"
-cp -p "$data" "$out/data.copy"
+server=0
+if [ -f "$data" ]; then
+  cp -p "$data" "$out/data.copy"
+else
+  server=1
+  [ -n "${SERVER:-}" ] || {
+    echo "$site holds no data file: set SERVER to the connection string of the site's data" >&2
+    exit 2
+  }
+  psql() { command psql -X -q -v ON_ERROR_STOP=1 "$SERVER" "$@"; }
+  psql -c 'SET client_min_messages = warning' -c 'DROP TABLE IF EXISTS bench_keep' -c 'CREATE TABLE bench_keep AS SELECT pnum, scat FROM pdf' \
+    -c 'ALTER TABLE bench_keep ADD PRIMARY KEY (pnum)'
+  trap 'psql -c "DROP TABLE IF EXISTS bench_keep" || true; rm -rf "$out"' EXIT
+fi
 
 # run NAME COMMAND...: one timed run; appends "wall_s peak_MB" to $out/NAME
 run() {
@@ -47,7 +64,9 @@ run() {
   esac
 }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; $runs rounds"
+kind="a folder site"
+[ "$server" = 0 ] || kind="a server site"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores; $runs rounds on $kind"
 # round PROGRAM SUFFIX: one run of each command
 round() {
   run "list$2" "$1" list "$site"
@@ -56,7 +75,16 @@ round() {
   run "startup$2" "$1" startup "$site"
   run "scan$2" "$1" scan "$site" BANK
   run "transfer$2" "$1" transfer "$site" HOME 'WEB SITE'
-  cp -p "$out/data.copy" "$data"
+  restore
+}
+
+# Puts the moved entries back, untimed: the file copy, or the kept categories on a server.
+restore() {
+  if [ "$server" = 0 ]; then
+    cp -p "$out/data.copy" "$data"
+  else
+    psql -c 'UPDATE pdf SET scat = k.scat FROM bench_keep k WHERE pdf.pnum = k.pnum AND pdf.scat::text <> k.scat::text'
+  fi
 }
 
 for ((i = 1; i <= runs; i++)); do

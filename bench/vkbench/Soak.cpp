@@ -316,9 +316,15 @@ private:
         e.result = ok ? soak::result::Ok : soak::result::Failed;
     }
 
-    // The administration screen's repair button on the site's folder.
+    // The administration screen's repair button on the site's folder; on a site whose data lies on a
+    // server, the console's compaction, which vacuums the server's tables and compacts the paths file.
     void compact(Event& e) {
         e.op = soak::op::Compact;
+        if (!ctx().folders.dataServer.isEmpty()) {
+            const bool compacted = timed(e, [&] { return store::RRP(ctx()) == 1; });
+            e.result = compacted ? soak::result::Ok : soak::result::Failed;
+            return;
+        }
         QList<store::FileRescue> rescued;
         const bool ok = timed(e, [&] { return store::RepairDatabases(ctx(), m_site, true, &rescued); });
         e.result = ok ? soak::result::Ok : soak::result::Failed;
@@ -374,7 +380,10 @@ soak::FinalState readFinalState(Workstation& ws, const QString& site, QStringLis
             fe.attachments << a.name;
         final.entries.insert(item.key, fe);
     }
-    QStringList files = {store::DataDbFile, store::SecurityDbFile, store::PathsDbFile};
+    // A site on a server keeps only its paths database in the folder (and the backup, once one is made).
+    QStringList files = {store::PathsDbFile};
+    if (ctx.folders.dataServer.isEmpty())
+        files << store::DataDbFile << store::SecurityDbFile;
     if (QFileInfo::exists(QDir(site).filePath(QStringLiteral("zvkdfsc.bak"))))
         files << QStringLiteral("zvkdfsc.bak");
     for (const QString& name : files) {
@@ -441,7 +450,7 @@ int runSoak(const QStringList& args, const QElapsedTimer& timer) {
     if (!numbers || workers < 1 || operations < 1)
         return soakUsage();
     const QString site = QFileInfo(args[1]).absoluteFilePath();
-    if (!QFileInfo(store::joinPath(site, store::DataDbFile)).isFile()) {
+    if (!QFileInfo(store::joinPath(site, store::PathsDbFile)).isFile()) {
         std::fprintf(stderr, "%s holds no site (make one with: zuvo site create %s)\n", qPrintable(site),
                      qPrintable(site));
         return 2;

@@ -15,7 +15,10 @@
 //   vk-bench filter SITE TEXT         one keystroke of the list's filter box; prints the median of 20
 //   vk-bench rebuild SITE             rebuilds the data file from its readable rows, as the repair of a
 //                                     damaged file does (the old file is kept beside it); prints the rows
-//                                     saved
+//                                     saved. A folder site only: a server's tables are never rebuilt
+//   vk-bench open SITE [N]            opens the site's security data N times (200 by default) with a first
+//   query, as
+//                                     every operation does; prints the median, fastest and slowest in ms
 //   vk-bench import SITE FILE         imports a CSV or KeePass 2 XML file as ADMIN in one transaction, one
 //                                     category per group (WEB SITE for entries without one), clashes
 //                                     skipped; prints the count imported
@@ -47,7 +50,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -57,7 +62,7 @@ int usage() {
     std::fprintf(stderr, "usage: vk-bench populate SITE N | list SITE [CATEGORY] | show SITE KEY | "
                          "scan SITE TERM | health SITE [DAYS] | transfer SITE FROM TO | startup SITE | "
                          "fill SITE [widget] | filter SITE TEXT | rebuild SITE | import SITE FILE | "
-                         "soak SITE WORKSTATIONS OPERATIONS\n");
+                         "open SITE [N] | soak SITE WORKSTATIONS OPERATIONS\n");
     return 2;
 }
 
@@ -101,6 +106,32 @@ int populate(addin::AddinState& state, int n) {
     if (!ok)
         return 1;
     std::printf("%d\n", n);
+    return 0;
+}
+
+// What every operation pays before its work: an open of the site's data (a file, or a new connection to
+// the server) and a first query; the security database's, as bench_open times it.
+int openTimes(addin::AddinState& state, int n) {
+    std::vector<double> ms;
+    ms.reserve(static_cast<std::size_t>(n));
+    bool ok = store::attempt(state.store, store::Code::VK212, [&] {
+        ms.clear();
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            store::Database db = store::openSecurityDb(state.store);
+            store::Recordset rs =
+                db.openRecordset(QStringLiteral("Select KeyValue from vkKeys where Key = 'SysClose'"));
+            rs.close();
+            db.close();
+            ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        }
+    });
+    if (!ok || ms.empty())
+        return 1;
+    std::sort(ms.begin(), ms.end());
+    std::printf("open + first query, %d times: median %.3f ms, fastest %.3f, slowest %.3f\n", n,
+                ms[ms.size() / 2], ms.front(), ms.back());
     return 0;
 }
 
@@ -219,7 +250,13 @@ int main(int argc, char** argv) {
         if (result == exchange::ImportResult::Failed)
             rc = 1;
         std::printf("%d\n", outcome.imported);
+    } else if (command == QStringLiteral("open") && (args.size() == 2 || args.size() == 3)) {
+        rc = openTimes(state, args.size() == 3 ? std::max(1, args[2].toInt()) : 200);
     } else if (command == QStringLiteral("rebuild") && args.size() == 2) {
+        if (!state.store.folders.dataServer.isEmpty()) {
+            std::fprintf(stderr, "the site keeps its data on a server: there is no data file to rebuild\n");
+            return 2;
+        }
         const store::FileRescue rescue = store::salvageFile(
             engine, site, store::DataDbFile, QStringLiteral("zvkdfscX.mdb"), QDateTime::currentDateTime());
         for (const store::TableRescue& t : rescue.tables)
