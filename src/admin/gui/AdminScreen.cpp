@@ -379,11 +379,12 @@ void AdminScreen::repair() {
     // What a killed copy or rebuild left is cleared first, so it neither fills the disk nor is
     // mistaken for a database.
     RemoveLeftovers(m_setup.store);
-    const RepairRun run = runRepair(
-        this,
-        store::repairTargets(m_setup.store.folders.programFolder, m_text1->text(), !m_folder1->isEnabled()),
-        m_setup.store.clock.now(), m_setup.store.waitBudget);
-    const bool ok = store::reportRepair(m_setup.store, run.rebuilt, run.failure);
+    const RepairRun run =
+        runRepair(this,
+                  store::repairTargets(m_setup.store.folders.programFolder, m_text1->text(),
+                                       !m_folder1->isEnabled(), m_setup.store.folders.activePath),
+                  m_setup.store.clock.now(), m_setup.store.waitBudget);
+    const bool ok = store::reportRepair(m_setup.store, run.rebuilt, run.failure, run.findings);
     // A rebuilt file may hold fewer rows than the main window shows.
     if ((ok || !run.rebuilt.isEmpty()) && m_setup.dataChanged)
         m_setup.dataChanged();
@@ -395,6 +396,10 @@ void AdminScreen::repair() {
         m_setup.ports.messageBox.show(parts.join(QStringLiteral("\r\n\r\n")),
                                       QStringLiteral("Damaged Database Rebuilt"), platform::Icon::Warning);
     }
+    // What the check of a server's tables found; a server that lacks one failed the repair and said so.
+    if (ok && !run.findings.isEmpty())
+        m_setup.ports.messageBox.show(run.findings.join(QStringLiteral("\r\n\r\n")),
+                                      QStringLiteral("Server Tables Checked"), platform::Icon::Information);
     if (ok)
         // Shown whatever BypassConfirm says: the administrator asked for it.
         m_setup.ports.messageBox.show(QStringLiteral("Databases succesfully compacted & repaired."),
