@@ -1,3 +1,4 @@
+#include "../store/ServerSite.h"
 #include "GuiSite.h"
 #include "admin/BackupRestore.h"
 #include "admin/gui/AdminScreen.h"
@@ -104,6 +105,14 @@ void AdminScreenTest::saveChecks_data() {
     // check that ignores letter case, then fail to open.
     QTest::newRow("databases named in capitals") << QStringLiteral("UPPER") << QStringLiteral("/tmp")
                                                  << QStringLiteral("Invalid Path") << QStringLiteral("Text1");
+    // A connection string in place of a folder: the server's schema must hold the site's tables.
+    QTest::newRow("a server site") << QStringLiteral("SERVER") << QStringLiteral("/tmp") << QString()
+                                   << QString();
+    QTest::newRow("a server schema without the site's tables")
+        << QStringLiteral("EMPTYSCHEMA") << QStringLiteral("/tmp") << QStringLiteral("Invalid Path")
+        << QStringLiteral("Text1");
+    QTest::newRow("an unreachable server") << QStringLiteral("NOSERVER") << QStringLiteral("/tmp")
+                                           << QStringLiteral("Invalid Path") << QStringLiteral("Text1");
 }
 
 void AdminScreenTest::saveChecks() {
@@ -111,7 +120,25 @@ void AdminScreenTest::saveChecks() {
     QFETCH(QString, text2);
     QFETCH(QString, title);
     QFETCH(QString, focus);
+    if ((text1 == QStringLiteral("SERVER") || text1 == QStringLiteral("EMPTYSCHEMA")) &&
+        test::testServer().isEmpty())
+        QSKIP(
+            "VK_TEST_PG is not set: run the tests through scripts/test.sh, which starts a throwaway server");
     test::MainOnSite m({}, true);
+    std::unique_ptr<test::ServerSite> server;
+    QString expected; // a part of the refusal
+    if (text1 == QStringLiteral("SERVER")) {
+        server = std::make_unique<test::ServerSite>(m.site.engine, QStringLiteral("adminsave"));
+        text1 = server->connection;
+    } else if (text1 == QStringLiteral("EMPTYSCHEMA")) {
+        text1 = test::testServer() + QStringLiteral("&options=-csearch_path%3Dvk_none_") +
+                QString::number(QCoreApplication::applicationPid());
+        expected = QStringLiteral("does not hold the site's tables: its schema lacks the table CatDef");
+    } else if (text1 == QStringLiteral("NOSERVER")) {
+        // No server listens there; the password must not be shown.
+        text1 = QStringLiteral("postgresql:///vktest?host=/tmp/vk-no-server-here&password=hunter2");
+        expected = QStringLiteral("/tmp/vk-no-server-here");
+    }
     if (text1 == QStringLiteral("UPPER")) {
         const QString folder = m.site.file(QStringLiteral("Upper"));
         QVERIFY(QDir().mkpath(folder));
@@ -160,6 +187,8 @@ void AdminScreenTest::saveChecks() {
         QCOMPARE(focused, focus);
         QCOMPARE(sysPaths(m.site), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
         QVERIFY(!m.site.st().options.RegDelete);
+        QVERIFY2(shown[0].text.contains(expected), qPrintable(shown[0].text));
+        QVERIFY(!shown[0].text.contains(QStringLiteral("hunter2")));
         if (text1.endsWith(QStringLiteral("Half")))
             QVERIFY(shown[0].text.contains(QStringLiteral("ZQVKSEC.MDB")));
         if (text1.endsWith(QStringLiteral("Upper")))
