@@ -232,21 +232,33 @@ void TestRepair::leftRebuildOfAnotherWorkstationIsKeptUntilTheLock() {
 void TestRepair::serverSiteIsCheckedNeverRebuilt_data() {
     QTest::addColumn<QString>("damage"); // SQL run on the server first
     QTest::addColumn<QString>("missing");
-    QTest::newRow("whole") << QString() << QString();
+    QTest::addColumn<bool>("siteMode"); // the paths database in the site's folder, the box naming the server
+    QTest::newRow("whole") << QString() << QString() << false;
+    QTest::newRow("whole, site mode") << QString() << QString() << true;
     QTest::newRow("a table dropped") << QStringLiteral("DROP TABLE eAttach")
-                                     << QStringLiteral("the table eAttach");
+                                     << QStringLiteral("the table eAttach") << false;
     QTest::newRow("a column dropped") << QStringLiteral("ALTER TABLE CatDef DROP COLUMN vkImg")
-                                      << QStringLiteral("the column vkImg of the table CatDef");
+                                      << QStringLiteral("the column vkImg of the table CatDef") << false;
     QTest::newRow("the options' table dropped")
-        << QStringLiteral("DROP TABLE vkKeys") << QStringLiteral("the table vkKeys");
+        << QStringLiteral("DROP TABLE vkKeys") << QStringLiteral("the table vkKeys") << false;
 }
 
 void TestRepair::serverSiteIsCheckedNeverRebuilt() {
     REQUIRE_SERVER();
     QFETCH(QString, damage);
     QFETCH(QString, missing);
+    QFETCH(bool, siteMode);
     test::SiteFixture f;
     test::ServerSite server(f.engine, QStringLiteral("repair"));
+    // In site mode the program folder holds no paths database: only the site's folder does.
+    const QString site = f.file(QStringLiteral("site"));
+    if (siteMode) {
+        QVERIFY(QDir().mkpath(site));
+        store::createPathsDb(f.engine, site);
+        QVERIFY(QFile::remove(f.file(store::PathsDbFile)));
+        f.state->store.folders.activePath = site;
+        f.state->console.paths.item[8] = site;
+    }
     {
         store::Database db(f.engine, server.connection);
         for (int i = 0; i < 3; ++i)
@@ -260,7 +272,7 @@ void TestRepair::serverSiteIsCheckedNeverRebuilt() {
     QStringList findings;
 
     // The administration screen's repair, its active box naming the server.
-    const bool ok = store::RepairDatabases(f.state->store, QStringLiteral(" ") + server.connection, false,
+    const bool ok = store::RepairDatabases(f.state->store, QStringLiteral(" ") + server.connection, siteMode,
                                            &rescued, &findings);
     QVERIFY(rescued.isEmpty());
     // The console's repair on the same site.
