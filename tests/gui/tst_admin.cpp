@@ -45,6 +45,7 @@ private slots:
     void functionButtonsOpenTheirScreens_data();
     void functionButtonsOpenTheirScreens();
     void restoreThroughTheScreens();
+    void backupAndRestoreOfAServerSiteThroughTheScreens();
     void cleanupScreenScansAsksAndDeletes_data();
     void cleanupScreenScansAsksAndDeletes();
     void cleanupScreenMakesPrivateEntriesPublic_data();
@@ -298,6 +299,57 @@ void AdminScreenTest::restoreThroughTheScreens() {
     QVERIFY(m.items().contains(QStringLiteral("BANK LOGIN")));
     QVERIFY(st.selected.valid());
     QCOMPARE(st.selected.description, m.list()->currentItem()->text());
+}
+
+void AdminScreenTest::backupAndRestoreOfAServerSiteThroughTheScreens() {
+    REQUIRE_SERVER();
+    std::unique_ptr<test::ServerSite> server;
+    QString backupFolder;
+    test::MainOnSite m(
+        [&](test::GuiSite& s) {
+            server = std::make_unique<test::ServerSite>(s.engine, QStringLiteral("adminscreens"));
+            backupFolder = s.file(QStringLiteral("back"));
+            QVERIFY(QDir().mkpath(backupFolder));
+            store::Database db(s.engine, s.file(store::PathsDbFile));
+            db.execute(QStringLiteral("Update sysPaths set ActivePT = %1, BackupPT = %2")
+                           .arg(store::quoted(server->connection), store::quoted(backupFolder)));
+        },
+        true);
+    auto& st = m.site.st();
+    QCOMPARE(st.store.folders.dataServer, server->connection);
+    m.site.add({QStringLiteral("On The Server"), QStringLiteral("HOME"), {}, QString()});
+    m.window->browser().refillFilter();
+    QCOMPARE(m.items(), QStringList{QStringLiteral("ON THE SERVER")});
+
+    auto& modal = m.site.ports.modal;
+    const QString connection = server->connection;
+    auto run = [&](bool restore) {
+        modal.callbacks.append([](QDialog& d) {
+            click(d, QStringLiteral("Command7"));
+            d.reject();
+        });
+        modal.callbacks.append([connection, restore](QDialog& d) {
+            // The backup screen names the server where a folder site's shows its folder.
+            QCOMPARE(test::child<QLabel>(d, QStringLiteral("Label4"))->text(), connection);
+            test::child<QRadioButton>(d, restore ? QStringLiteral("Option2") : QStringLiteral("Option1"))
+                ->setChecked(true);
+            click(d, QStringLiteral("Command1"));
+        });
+        m.window->button(n::Command16)->click();
+    };
+    run(false);
+    QCOMPARE(m.site.ports.messageBox.shown.last().text, QStringLiteral("Backup has been completed."));
+    QVERIFY(QFileInfo(store::joinPath(backupFolder, store::BackupFile)).isFile());
+
+    m.site.add({QStringLiteral("Added Later"), QStringLiteral("HOME"), {}, QString()});
+    m.window->browser().refillFilter();
+    QVERIFY(m.items().contains(QStringLiteral("ADDED LATER")));
+    m.site.ports.messageBox.shown.clear();
+    m.site.ports.messageBox.answers = {platform::Answer::Yes};
+    run(true);
+    QCOMPARE(m.site.ports.messageBox.shown.last().text, QStringLiteral("Restoration has been completed."));
+    // The main window shows the server's restored data.
+    QCOMPARE(m.items(), QStringList{QStringLiteral("ON THE SERVER")});
 }
 
 void AdminScreenTest::cleanupScreenScansAsksAndDeletes_data() {
