@@ -216,9 +216,6 @@ void writeServerBackup(store::Engine& engine, store::Database& server, const QSt
                 continue;
             copyRows(server, file, table, columns);
         }
-        // Keys once given are not given again: the file's counter starts after the server's last key.
-        file.execute(QStringLiteral(
-            "UPDATE sqlite_sequence SET seq = (SELECT coalesce(max(pNum), 0) FROM PDF) WHERE name = 'PDF'"));
         writing.commit();
         file.close();
     }
