@@ -3,6 +3,8 @@
 #include "platform/Paths.h"
 #include "store/Engine.h"
 #include "store/Locations.h"
+#include "store/Repair.h"
+#include "store/Retry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +40,34 @@ ChosenFolder backupFolderFromFile(const QString& fileName) {
 }
 
 QString dialogStartFolder(const store::StoreContext& ctx, const QString& boxText) {
-    return isAppToken(boxText) ? ctx.folders.programFolder : boxText;
+    return isAppToken(boxText) || store::isServerLocation(boxText) ? ctx.folders.programFolder : boxText;
+}
+
+QString locationToActivate(const store::StoreContext& ctx, const QString& activeText) {
+    if (ctx.siteSet())
+        return ctx.folders.dataLocation();
+    if (store::isServerLocation(activeText))
+        return activeText.trimmed();
+    return folderToActivate(ctx, activeText);
+}
+
+QString serverLocationProblem(store::StoreContext& ctx, const QString& connection) {
+    store::ServerCheck check;
+    try {
+        store::Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
+        check = store::checkServerSite(ctx.engine, connection);
+    } catch (...) {
+        // The engine's text names the server as host, port and database, or as its service.
+        return QStringLiteral("The database server of the ACTIVE DATABASE cannot be reached.\r\n\r\n%1"
+                              "\r\n\r\nThe server must be reachable before you can change to it.")
+            .arg(store::describe(std::current_exception()));
+    }
+    if (check.whole())
+        return {};
+    return QStringLiteral("The database server of the ACTIVE DATABASE does not hold the site's tables: its "
+                          "schema lacks %1.\r\n\r\nThe site's tables must exist on the server before you can "
+                          "change to it.")
+        .arg(check.missing.join(QStringLiteral(", ")));
 }
 
 QString folderToActivate(const store::StoreContext& ctx, const QString& activeText) {

@@ -29,12 +29,22 @@ ChosenFolder activeFolderFromFile(const QString& fileName);
 // The backup-folder dialog's answer, against ZVKDFSC.BAK; the folder loses its closing "/".
 ChosenFolder backupFolderFromFile(const QString& fileName);
 
-// Where the dialogs start: the program folder for "$APP", the box's text otherwise.
+// Where the dialogs start: the program folder for "$APP" or a server's connection string, the box's text
+// otherwise.
 QString dialogStartFolder(const store::StoreContext& ctx, const QString& boxText);
 
 // The folder a save makes active: the site when one is set, the program folder for "$APP", the text
 // otherwise.
 QString folderToActivate(const store::StoreContext& ctx, const QString& activeText);
+
+// Where a save makes the data active: the site's own location when a site is set (its folder, or the server
+// it names), the program folder for "$APP", the text otherwise (a folder or a server's connection string).
+QString locationToActivate(const store::StoreContext& ctx, const QString& activeText);
+
+// Why the server a connection string names cannot serve as the active data location (empty when it
+// can): it cannot be reached (the message names the server, never a password), or the site's schema there
+// lacks a table or column of the data or the security database.
+QString serverLocationProblem(store::StoreContext& ctx, const QString& connection);
 
 // The path under which the program opens the database fileName (store::DataDbFile, ...) in folder. The
 // save's check and every open find a database through it, so a folder that passes the check opens.

@@ -130,11 +130,154 @@ QString describeCurrent() {
     return store::describe(std::current_exception());
 }
 
+// The tables of a data database as the program delivers it, each with its columns in order: what a
+// backup of a server site holds and what a restore onto one replaces. The security database's tables
+// are no part of a backup, on either kind.
+using TableColumns = QList<QPair<QString, QStringList>>;
+TableColumns dataTablesOf(store::Database& file) {
+    TableColumns tables;
+    QStringList names;
+    {
+        store::Recordset rs =
+            file.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                              "NOT LIKE 'sqlite_%' ORDER BY name"));
+        for (; !rs.eof(); rs.moveNext())
+            names << rs.field(0).toString();
+    }
+    for (const QString& table : names) {
+        QStringList columns;
+        store::Recordset rs =
+            file.openRecordset(QStringLiteral("PRAGMA table_info(%1)").arg(identifier(table)));
+        for (; !rs.eof(); rs.moveNext())
+            columns << rs.field(QStringLiteral("name")).toString();
+        tables.append({table, columns});
+    }
+    return tables;
+}
+
+// A value as an SQL literal both kinds read: numbers bare (the server's integer columns take no text),
+// everything else quoted.
+QString literalOf(const store::Value& v) {
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.variant().typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return v.variant().toString();
+    default:
+        return store::quoted(v.toString());
+    }
+}
+
+// Copies every row of table's columns from one database into the same table of another, whose rows
+// were removed before. Returns the number of rows copied.
+qint64 copyRows(store::Database& from, store::Database& to, const QString& table,
+                const QStringList& columns) {
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString head = QStringLiteral("Insert into %1 (%2) values (").arg(table, list);
+    store::Recordset rs = from.openRecordset(QStringLiteral("Select %1 from %2").arg(list, table));
+    qint64 rows = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            values << literalOf(rs.field(i));
+        to.execute(head + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        ++rows;
+    }
+    rs.close();
+    return rows;
+}
+
+qint64 countRows(store::Database& db, const QString& table) {
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select count(*) from %1").arg(table));
+    return rs.eof() ? 0 : rs.field(0).toInteger();
+}
+
+// Writes the data of the site's schema on a server into path as a data database file of exactly the
+// shape a folder site's has: made as the delivered file is, emptied, filled with the server's rows, then
+// placed at path in one rename (an earlier file there stays whole until then), readable by its owner only.
+// The caller holds the site's write lock on server, so the file is the data as it stood at one moment.
+void writeServerBackup(store::Engine& engine, store::Database& server, const QString& path) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw Failure(Source, 4, QStringLiteral("No temporary folder for the backup"));
+    store::createDataDb(engine, dir.path());
+    const QString made = store::joinPath(dir.path(), store::DataDbFile);
+    {
+        store::Database file(engine, made);
+        const TableColumns tables = dataTablesOf(file);
+        store::Transaction writing(file);
+        for (const auto& [table, columns] : tables) {
+            file.execute(QStringLiteral("Delete * from %1").arg(table));
+            // A table the server's site was made without (one added since) stays empty, as in a file
+            // that predates it.
+            if (!server.hasTable(table))
+                continue;
+            copyRows(server, file, table, columns);
+        }
+        writing.commit();
+        file.close();
+    }
+    store::copyReplacing(made, path, 0600);
+}
+
+void writeServerBackup(store::Engine& engine, const QString& connection, const QString& path) {
+    store::Database server(engine, connection);
+    store::Transaction hold(server);
+    writeServerBackup(engine, server, path);
+}
+
+// Replaces the data tables' rows of the site's schema on a server by those of the data database file at
+// path, within the transaction the caller holds: the entries' keys kept (attachments name their entries
+// by them), new entries numbered after the last one.
+void loadServerFromFile(store::Engine& engine, const QString& path, store::Database& server) {
+    store::Database file(engine, path);
+    const TableColumns tables = dataTablesOf(file);
+    for (const auto& [table, columns] : tables) {
+        if (!server.hasTable(table))
+            throw Failure(Source, 7,
+                          QStringLiteral("the server's schema lacks the table %1 of the backup").arg(table));
+        server.execute(QStringLiteral("Delete * from %1").arg(table));
+        const qint64 copied = copyRows(file, server, table, columns);
+        const qint64 there = countRows(server, table);
+        if (there != copied)
+            throw Failure(Source, 8,
+                          QStringLiteral("the server holds %1 rows of %2 where the backup holds %3")
+                              .arg(there)
+                              .arg(table)
+                              .arg(copied));
+    }
+    store::Recordset next =
+        server.openRecordset(QStringLiteral("SELECT setval(pg_get_serial_sequence('pdf', 'pnum'), "
+                                            "coalesce((SELECT max(pNum) FROM PDF), 0) + 1, false)"));
+    next.close();
+    file.close();
+}
+
+// The restore onto a server site: under the site's write lock, the server's data first written to a
+// file of its own beside the backup (so the restore can be undone), then replaced by the backup's in the
+// same one transaction. Returns the safety copy's path; a failure leaves the server's rows as they were.
+void restoreOntoServer(store::StoreContext& ctx, const BackupFiles& files, QString& safety) {
+    store::Database server(ctx.engine, files.active);
+    store::Transaction tx(server);
+    const QString backupFolder = QFileInfo(files.backup).absolutePath();
+    safety = store::reserveFreshName(
+        safetyCopyName(store::joinPath(backupFolder, store::DataDbFile), ctx.clock.now()), 0600);
+    writeServerBackup(ctx.engine, server, safety);
+    loadServerFromFile(ctx.engine, files.backup, server);
+    tx.commit();
+    server.close();
+}
+
 } // namespace
 
 BackupFiles backupFilesFor(const QString& activeFolder, const QString& backupFolder) {
-    return {store::joinPath(folderText(activeFolder), store::DataDbFile),
-            store::joinPath(folderText(backupFolder), store::BackupFile)};
+    // A site whose data lives on a server names the server where a folder site names its file.
+    const QString active = store::isServerLocation(activeFolder)
+                               ? activeFolder.trimmed()
+                               : store::joinPath(folderText(activeFolder), store::DataDbFile);
+    return {active, store::joinPath(folderText(backupFolder), store::BackupFile)};
 }
 
 QString safetyCopyName(const QString& activeFile, const QDateTime& now) {
@@ -181,13 +324,17 @@ QString unusableDataDb(store::StoreContext& ctx, const QString& path) {
 bool BackupDatabase(store::StoreContext& ctx, const BackupFiles& files) {
     try {
         store::Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
-        if (!QFileInfo(files.active).isFile())
-            throw Failure(Source, 3, QStringLiteral("%1 does not exist").arg(files.active));
-        // The write lock keeps every other workstation's commit out until the copy is complete, so the
-        // copy is the database as it stood at one moment.
-        store::Database db(ctx.engine, files.active);
-        store::Transaction hold(db);
-        copyInto(files.active, files.backup);
+        if (store::isServerLocation(files.active)) {
+            writeServerBackup(ctx.engine, files.active, files.backup);
+        } else {
+            if (!QFileInfo(files.active).isFile())
+                throw Failure(Source, 3, QStringLiteral("%1 does not exist").arg(files.active));
+            // The write lock keeps every other workstation's commit out until the copy is complete, so
+            // the copy is the database as it stood at one moment.
+            store::Database db(ctx.engine, files.active);
+            store::Transaction hold(db);
+            copyInto(files.active, files.backup);
+        }
     } catch (...) {
         fail(ctx, QStringLiteral("Database backup failed."), QStringLiteral("The backup could not be made."),
              QStringLiteral("Backup Failed"), describeCurrent());
@@ -208,11 +355,13 @@ bool RestoreDatabase(store::StoreContext& ctx, const BackupFiles& files) {
         fail(ctx, QStringLiteral("Database restoration refused."), failed, title, unusable);
         return false;
     }
+    const bool onServer = store::isServerLocation(files.active);
     const QString made = QFileInfo(files.backup).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     const platform::Answer answer = ctx.messageBox.show(
         QStringLiteral("Replace the active database with the backup made on %1?").arg(made) +
             QStringLiteral("\r\n\r\nEvery change made since then will be lost. A copy of the active database "
-                           "is kept beside it."),
+                           "is kept %1.")
+                .arg(onServer ? QStringLiteral("beside the backup") : QStringLiteral("beside it")),
         QStringLiteral("Restore Database"), platform::Icon::Question, platform::Buttons::YesNo,
         platform::Answer::No);
     if (answer != platform::Answer::Yes)
@@ -220,17 +369,22 @@ bool RestoreDatabase(store::StoreContext& ctx, const BackupFiles& files) {
     QString safety;
     try {
         store::Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
-        if (!QFileInfo(files.active).isFile())
-            throw Failure(Source, 3, QStringLiteral("%1 does not exist").arg(files.active));
-        // Under the write lock nobody commits between the safety copy and the replacement.
-        store::Database db(ctx.engine, files.active);
-        store::Transaction hold(db);
-        // A name of its own, even for two restores in the same second: an earlier copy is never replaced.
-        safety = store::reserveFreshName(safetyCopyName(files.active, ctx.clock.now()),
-                                         store::fileModeFor(QFileInfo(files.active).absolutePath()));
-        copyInto(files.active, safety);
-        // The backup lands beside the active file and is renamed over it in one step.
-        copyInto(files.backup, files.active, true);
+        if (onServer) {
+            restoreOntoServer(ctx, files, safety);
+        } else {
+            if (!QFileInfo(files.active).isFile())
+                throw Failure(Source, 3, QStringLiteral("%1 does not exist").arg(files.active));
+            // Under the write lock nobody commits between the safety copy and the replacement.
+            store::Database db(ctx.engine, files.active);
+            store::Transaction hold(db);
+            // A name of its own, even for two restores in the same second: an earlier copy is never
+            // replaced.
+            safety = store::reserveFreshName(safetyCopyName(files.active, ctx.clock.now()),
+                                             store::fileModeFor(QFileInfo(files.active).absolutePath()));
+            copyInto(files.active, safety);
+            // The backup lands beside the active file and is renamed over it in one step.
+            copyInto(files.backup, files.active, true);
+        }
     } catch (...) {
         const QString reason = describeCurrent();
         if (!safety.isEmpty() && QFileInfo(safety).size() == 0)

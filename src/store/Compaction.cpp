@@ -33,10 +33,15 @@ qint16 RRP(StoreContext& ctx) {
     try {
         const QString d = DLOC(ctx);
         // A site on a server keeps its folder (DLOC) for the paths database; its data is the server's.
-        if (!ctx.folders.dataServer.isEmpty()) {
-            CompactServerSite(ctx.engine, ctx.folders.dataServer);
-        } else if (isServerLocation(d)) {
-            CompactServerSite(ctx.engine, d);
+        const QString server = !ctx.folders.dataServer.isEmpty() ? ctx.folders.dataServer
+                               : isServerLocation(d)             ? d
+                                                                 : QString();
+        if (!server.isEmpty()) {
+            // A server lacking a table is not repaired by compacting it: the console hears of the failure.
+            Engine::WaitScope wait(ctx.engine, CompactionLockWait);
+            if (!checkServerSite(ctx.engine, server).whole())
+                return 0;
+            CompactServerSite(ctx.engine, server);
         } else {
             CompactFile(ctx.engine, d, DataDbFile);
             CompactFile(ctx.engine, d, SecurityDbFile);
@@ -50,26 +55,33 @@ qint16 RRP(StoreContext& ctx) {
 }
 
 bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode,
-                     QList<FileRescue>* rescued) {
+                     QList<FileRescue>* rescued, QStringList* findings) {
     // Every operation closes its files when done; there is nothing left open to close here.
     QList<FileRescue> rebuilt;
+    QStringList found;
     std::exception_ptr failure;
     try {
         Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
-        repairFiles(ctx.engine, repairTargets(ctx.folders.programFolder, activeBoxText, siteMode),
-                    ctx.clock.now(), rebuilt);
+        repairFiles(ctx.engine,
+                    repairTargets(ctx.folders.programFolder, activeBoxText, siteMode, ctx.folders.activePath),
+                    ctx.clock.now(), rebuilt, {}, &found);
     } catch (...) {
         failure = std::current_exception();
     }
     if (rescued)
         *rescued = rebuilt;
-    return reportRepair(ctx, rebuilt, failure);
+    if (findings)
+        *findings = found;
+    return reportRepair(ctx, rebuilt, failure, found);
 }
 
-bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure) {
+bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure,
+                  const QStringList& findings) {
     // What a rebuild saved and lost is logged whether or not the rest succeeded.
     for (const FileRescue& r : rebuilt)
         logEvent(ctx, describeRescue(r).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    for (QString f : findings)
+        logEvent(ctx, f.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     // The repair ran before; the convention only reports its failure (VK210 is tried once).
     if (!attempt(ctx, Code::VK210, [&] {
             if (failure)

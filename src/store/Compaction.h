@@ -33,10 +33,12 @@ qint16 RRP(StoreContext& ctx);
 // Logs the repair, reports a failure (VK210, no retry) and returns whether all three were done; the
 // screen shows the success.
 bool RepairDatabases(StoreContext& ctx, const QString& activeBoxText, bool siteMode,
-                     QList<FileRescue>* rescued = nullptr);
+                     QList<FileRescue>* rescued = nullptr, QStringList* findings = nullptr);
 
 // Logs what the rebuilds of a repair that ran elsewhere (a thread of its own) saved and lost, then its
 // outcome as RepairDatabases does: "Repaired Databases.", or the failure reported as VK210.
-bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure);
+// What a server's check found (findings) is logged too.
+bool reportRepair(StoreContext& ctx, const QList<FileRescue>& rebuilt, const std::exception_ptr& failure,
+                  const QStringList& findings = {});
 
 } // namespace vk::store

@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
@@ -284,8 +287,84 @@ FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fil
     return rescue;
 }
 
-QList<RepairTarget> repairTargets(const QString& programFolder, const QString& activeBoxText, bool siteMode) {
+ServerCheck checkServerSite(Engine& engine, const QString& connection) {
+    // What the site's tables must hold: the delivered files' tables and columns, made by the code that
+    // makes them.
+    QList<QPair<QString, QStringList>> wanted;
+    {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            throw Failure(Source, 6, QStringLiteral("No temporary folder for the server's check"));
+        createDataDb(engine, dir.path());
+        createSecurityDb(engine, dir.path());
+        for (const QString& file : {DataDbFile, SecurityDbFile}) {
+            Database db(engine, joinPath(dir.path(), file));
+            QStringList tables;
+            {
+                Recordset rs(db,
+                             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                            "NOT LIKE 'sqlite_%' ORDER BY name"));
+                for (; !rs.eof(); rs.moveNext())
+                    tables << rs.field(0).toString();
+            }
+            for (const QString& table : tables) {
+                QStringList columns;
+                Recordset rs(db, QStringLiteral("PRAGMA table_info(%1)").arg(identifier(table)));
+                for (; !rs.eof(); rs.moveNext())
+                    columns << rs.field(QStringLiteral("name")).toString();
+                wanted.append({table, columns});
+            }
+            db.close();
+        }
+    }
+    ServerCheck check;
+    check.server = connection;
+    Database server(engine, connection);
+    // The server folds unquoted names to lower case.
+    QHash<QString, QSet<QString>> have;
+    {
+        Recordset rs(server, QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema()"));
+        for (; !rs.eof(); rs.moveNext())
+            have[rs.field(0).toString().toLower()].insert(rs.field(1).toString().toLower());
+    }
+    for (const auto& [table, columns] : wanted) {
+        const auto found = have.constFind(table.toLower());
+        if (found == have.cend()) {
+            check.missing << QStringLiteral("the table %1").arg(table);
+            continue;
+        }
+        for (const QString& column : columns)
+            if (!found->contains(column.toLower()))
+                check.missing << QStringLiteral("the column %1 of the table %2").arg(column, table);
+        Recordset rs(server, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+        check.rows.append({table, rs.eof() ? 0 : rs.field(0).toInteger()});
+    }
+    server.close();
+    return check;
+}
+
+QString describeServerCheck(const ServerCheck& check) {
+    QStringList lines;
+    if (check.whole())
+        lines << QStringLiteral(
+            "The server's tables are whole: every table and column of the site is there.");
+    else
+        lines << QStringLiteral("The server's tables are not whole: the site's schema lacks %1. The server's "
+                                "tables are not rebuilt here; restore them with the server's own tools or "
+                                "from a backup.")
+                     .arg(check.missing.join(QStringLiteral(", ")));
+    for (const auto& [table, rows] : check.rows)
+        lines << QStringLiteral("   %1: %2 rows").arg(table).arg(rows);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QList<RepairTarget> repairTargets(const QString& programFolder, const QString& activeBoxText, bool siteMode,
+                                  const QString& siteFolder) {
     QString a = activeBoxText.trimmed();
+    if (isServerLocation(a))
+        return {{siteMode ? siteFolder : programFolder, PathsDbFile, QStringLiteral("zvkfpthX.mdb")},
+                {a, QString(), QString()}};
     if (a.toUpper() == AppToken)
         a = programFolder;
     const QString p = siteMode ? a : programFolder;
@@ -295,8 +374,24 @@ QList<RepairTarget> repairTargets(const QString& programFolder, const QString& a
 }
 
 void repairFiles(Engine& engine, const QList<RepairTarget>& targets, const QDateTime& now,
-                 QList<FileRescue>& rebuilt, const RepairProgress& progress) {
+                 QList<FileRescue>& rebuilt, const RepairProgress& progress, QStringList* findings) {
     for (const RepairTarget& f : targets) {
+        if (f.file.isEmpty() && isServerLocation(f.folder)) {
+            if (progress)
+                progress(QStringLiteral("Checking the server's tables"), 0, 0);
+            const ServerCheck check = [&] {
+                Engine::WaitScope wait(engine, CompactionLockWait);
+                return checkServerSite(engine, f.folder);
+            }();
+            if (!check.whole())
+                throw Failure(Source, 7, describeServerCheck(check));
+            if (progress)
+                progress(QStringLiteral("Compacting the server's tables"), 0, 0);
+            CompactServerSite(engine, f.folder);
+            if (findings)
+                findings->append(describeServerCheck(check));
+            continue;
+        }
         if (progress)
             progress(QStringLiteral("Checking %1").arg(f.file), 0, 0);
         const QString verdict = [&] {

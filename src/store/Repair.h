@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace vk::store {
@@ -47,16 +49,38 @@ QString quickCheck(Engine& engine, const QString& path);
 FileRescue salvageFile(Engine& engine, const QString& folder, const QString& fileName,
                        const QString& tempName, const QDateTime& now, const RepairProgress& progress = {});
 
+// What the check of a site's schema on a database server found: the tables and columns of the delivered
+// data and security databases it lacks, and the rows of each table it has.
+struct ServerCheck {
+    QString server;                     // the connection string, as the location names it
+    QStringList missing;                // "the table X", "the column Y of the table X"
+    QList<QPair<QString, qint64>> rows; // each table present, with its row count
+    bool whole() const { return missing.isEmpty(); }
+};
+
+// Checks that the site's schema on the server holds every table of the data and security databases with
+// each of its columns, and counts their rows. Reads only: a server's tables are never rebuilt here (the
+// server's own tools and backups mend them). Throws when the server cannot be reached.
+ServerCheck checkServerSite(Engine& engine, const QString& connection);
+
+// The lines that tell the administrator what the check found.
+QString describeServerCheck(const ServerCheck& check);
+
 // The administration screen's three files: the paths database in the program folder (in the active
 // folder in site mode), the data and the security database in the folder of the active path box ("$APP"
-// is the program folder).
-QList<RepairTarget> repairTargets(const QString& programFolder, const QString& activeBoxText, bool siteMode);
+// is the program folder). When the box names a database server, the data and the security database are
+// its one target (file empty) and the paths database lies in siteFolder in site mode.
+QList<RepairTarget> repairTargets(const QString& programFolder, const QString& activeBoxText, bool siteMode,
+                                  const QString& siteFolder = {});
 
-// Checks each file; compacts a sound one and rebuilds a damaged one (appended to rebuilt). Throws at the
-// first failure; the files before it stay done. Uses only the engine given, so it may run on a thread of
-// its own with an engine of its own.
+// Checks each file; compacts a sound one and rebuilds a damaged one (appended to rebuilt). A server's
+// target is checked (checkServerSite) and, when whole, compacted (VACUUM (ANALYZE)); what the check found
+// is appended to findings; a server lacking a table or column fails the repair with the check's lines.
+// Throws at the first failure; the files before it stay done. Uses only the engine given, so it may run
+// on a thread of its own with an engine of its own.
 void repairFiles(Engine& engine, const QList<RepairTarget>& targets, const QDateTime& now,
-                 QList<FileRescue>& rebuilt, const RepairProgress& progress = {});
+                 QList<FileRescue>& rebuilt, const RepairProgress& progress = {},
+                 QStringList* findings = nullptr);
 
 // The lines that tell the administrator what a rebuild saved and lost.
 QString describeRescue(const FileRescue& rescue);

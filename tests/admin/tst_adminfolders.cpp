@@ -21,6 +21,8 @@ private slots:
     void chosenBackupFile();
     void folderToActivate_data();
     void folderToActivate();
+    void locationToActivate_data();
+    void locationToActivate();
     void holdsDatabaseWhereTheOpenFindsIt_data();
     void holdsDatabaseWhereTheOpenFindsIt();
     void backupScreenFolders();
@@ -97,6 +99,42 @@ void TestAdminFolders::folderToActivate() {
     f.state->console.paths.item[8] = site;
     const QString want = expected == QStringLiteral("PROGRAM") ? f.folder() : expected;
     QCOMPARE(admin::folderToActivate(f.state->store, text), want);
+}
+
+void TestAdminFolders::locationToActivate_data() {
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("siteServer"); // the server a site keeps its data on
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "PROGRAM" for the program folder
+    const QString server = QStringLiteral("postgresql://db.example/vk?sslmode=verify-full");
+    QTest::newRow("token") << QString() << QString() << QStringLiteral("$APP") << QStringLiteral("PROGRAM");
+    QTest::newRow("folder") << QString() << QString() << QStringLiteral("/srv/Data/")
+                            << QStringLiteral("/srv/Data/");
+    QTest::newRow("connection string")
+        << QString() << QString() << QStringLiteral(" ") + server + QStringLiteral(" ") << server;
+    QTest::newRow("service name") << QString() << QString() << QStringLiteral("service=vorakeep")
+                                  << QStringLiteral("service=vorakeep");
+    QTest::newRow("folder site") << QStringLiteral("/SITE") << QString() << QStringLiteral("/SITE")
+                                 << QStringLiteral("/SITE");
+    // A site's data stays where the site keeps it, whatever the box says: its folder holds no data file.
+    QTest::newRow("server site") << QStringLiteral("/SITE") << server << server << server;
+}
+
+void TestAdminFolders::locationToActivate() {
+    QFETCH(QString, site);
+    QFETCH(QString, siteServer);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    test::SiteFixture f;
+    f.state->console.paths.item[8] = site;
+    if (!site.isEmpty())
+        f.state->store.folders.activePath = site;
+    f.state->store.folders.dataServer = siteServer;
+    const QString want = expected == QStringLiteral("PROGRAM") ? f.folder() : expected;
+    QCOMPARE(admin::locationToActivate(f.state->store, text), want);
+    // The folder dialog starts at a folder, never at a connection string.
+    if (vk::store::isServerLocation(text))
+        QCOMPARE(admin::dialogStartFolder(f.state->store, text), f.folder());
 }
 
 // The save's check finds a database exactly where the open will: a file named in another letter case is

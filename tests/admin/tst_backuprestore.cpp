@@ -1,3 +1,4 @@
+#include "../store/ServerSite.h"
 #include "SiteFixture.h"
 #include "SiteKey.h"
 #include "admin/BackupRestore.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vk;
@@ -66,6 +68,72 @@ void createForeignDb(store::Engine& engine, const QString& path) {
     db.execute(QStringLiteral("CREATE TABLE PDF (pNum INTEGER PRIMARY KEY, PDF1 TEXT)"));
 }
 
+// Every row of a table as text, in the order of its first column, for the columns a data database file
+// has: the same on a server and in a file when the data is the same.
+QStringList rowsOf(store::Engine& engine, const QString& location, const QString& table,
+                   const QString& columns) {
+    store::Database db(engine, location);
+    QStringList rows;
+    store::Recordset rs = db.openRecordset(QStringLiteral("Select %1 from %2").arg(columns, table));
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            values << (rs.field(i).isNull() ? QStringLiteral("<null>") : rs.field(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// The data tables of a data database with the columns a file has, as compared between the kinds.
+const QList<QPair<QString, QString>>& dataTables() {
+    static const QList<QPair<QString, QString>> tables = {
+        {QStringLiteral("PDF"),
+         QStringLiteral("pNum, PDF1, PDF2, PDF3, PDF4, PDF5, PDF6, sCat, sAvl, dtLU, dtLB")},
+        {QStringLiteral("Cats"), QStringLiteral("CatName")},
+        {QStringLiteral("CatDef"),
+         QStringLiteral("vkCat, vkDesc, vkUDF1, vkUDF2, vkUDF3, vkUDF4, vkNotes, vkImg")},
+        {QStringLiteral("eAttach"), QStringLiteral("eID, AttachName, AttachPath, AttachPic")},
+        {QStringLiteral("CatSecret"), QStringLiteral("vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4")},
+    };
+    return tables;
+}
+
+QMap<QString, QStringList> dataOf(store::Engine& engine, const QString& location) {
+    QMap<QString, QStringList> all;
+    for (const auto& [table, columns] : dataTables())
+        all[table] = rowsOf(engine, location, table, columns);
+    return all;
+}
+
+// A server site with entries whose keys have a gap (the second deleted), an attachment that names the
+// third by its key, a category of its own with secret marks, and a changed option.
+void fillServer(test::SiteFixture& f, const QString& connection) {
+    for (const QString& label : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        addRow(f, connection, label);
+    store::Database db(f.engine, connection);
+    db.execute(QStringLiteral("Delete * from PDF where pNum = 2"));
+    db.execute(QStringLiteral("Insert into eAttach (eID, AttachName, AttachPath, AttachPic) values ('3', "
+                              "'NOTE.TXT', '/att/3', '1')"));
+    db.execute(QStringLiteral("Insert into Cats (CatName) values ('ROUTERS')"));
+    db.execute(QStringLiteral("Insert into CatDef (vkCat, vkDesc, vkImg) values ('ROUTERS', 'Routers', 7)"));
+    db.execute(QStringLiteral(
+        "Insert into CatSecret (vkCat, vkUDF1, vkUDF2, vkUDF3, vkUDF4) values ('ROUTERS', 1, 0, 0, 1)"));
+    db.execute(QStringLiteral("Update vkKeys set KeyValue = 'server' where [Key] = 'repHeader'"));
+    db.close();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(07777);
+}
+
+QString keyValue(store::Engine& engine, const QString& location, const QString& key) {
+    store::Database db(engine, location);
+    store::Recordset rs = db.openRecordset(
+        QStringLiteral("Select KeyValue from vkKeys where [Key] = %1").arg(store::quoted(key)));
+    return rs.eof() ? QString() : rs.field(0).toString();
+}
 } // namespace
 
 class TestBackupRestore : public QObject {
@@ -86,6 +154,11 @@ private slots:
     void backupThroughALink();
     void leftoversOfKilledCopies_data();
     void leftoversOfKilledCopies();
+    void serverBackupRestoresToEitherKind_data();
+    void serverBackupRestoresToEitherKind();
+    void restoreOntoServerRefusesWrongShape_data();
+    void restoreOntoServerRefusesWrongShape();
+    void restoreOntoServerFailingHalfWay();
 };
 
 void TestBackupRestore::fileNames_data() {
@@ -503,6 +576,157 @@ void TestBackupRestore::leftoversOfKilledCopies() {
     // The databases themselves are never touched.
     QVERIFY(QFileInfo::exists(f.file(store::DataDbFile)));
     QVERIFY(QFileInfo::exists(f.file(store::SecurityDbFile)));
+}
+
+void TestBackupRestore::serverBackupRestoresToEitherKind_data() {
+    QTest::addColumn<bool>("ontoServer");
+    QTest::newRow("into a folder site") << false;
+    QTest::newRow("into another server site") << true;
+}
+
+void TestBackupRestore::serverBackupRestoresToEitherKind() {
+    REQUIRE_SERVER();
+    QFETCH(bool, ontoServer);
+    test::SiteFixture f;
+    test::ServerSite from(f.engine, QStringLiteral("bkfrom"));
+    fillServer(f, from.connection);
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    const admin::BackupFiles fromFiles =
+        admin::backupFilesFor(QStringLiteral(" ") + from.connection, backupFolder);
+    QCOMPARE(fromFiles.active, from.connection);
+
+    QVERIFY(admin::BackupDatabase(f.state->store, fromFiles));
+    QCOMPARE(f.ports.messageBox.shown.last().text, QStringLiteral("Backup has been completed."));
+    // A file of the data database's shape, this site's, readable by its owner only.
+    QCOMPARE(modeOf(fromFiles.backup), mode_t(0600));
+    QCOMPARE(admin::unusableDataDb(f.state->store, fromFiles.backup), QString());
+    QCOMPARE(dataOf(f.engine, fromFiles.backup), dataOf(f.engine, from.connection));
+    // Only the data database is backed up.
+    {
+        store::Database db(f.engine, fromFiles.backup);
+        QVERIFY(!db.hasTable(QStringLiteral("vkKeys")));
+    }
+
+    std::unique_ptr<test::ServerSite> onto;
+    QString target = f.folder();
+    if (ontoServer) {
+        onto = std::make_unique<test::ServerSite>(f.engine, QStringLiteral("bkonto"));
+        target = onto->connection;
+    }
+    addRow(f, ontoServer ? target : store::joinPath(target, store::DataDbFile), QStringLiteral("replaced"));
+    const admin::BackupFiles ontoFiles = admin::backupFilesFor(target, backupFolder);
+    f.ports.messageBox.answers = {Answer::Yes};
+    QVERIFY(admin::RestoreDatabase(f.state->store, ontoFiles));
+
+    const QString restored = ontoServer ? target : ontoFiles.active;
+    QCOMPARE(dataOf(f.engine, restored), dataOf(f.engine, from.connection));
+    // Every value decodes with the site's key; the keys are kept.
+    QCOMPARE(rowsOf(f.engine, restored, QStringLiteral("PDF"), QStringLiteral("pNum")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    {
+        auto host = f.registry.createHost();
+        store::Database db(f.engine, restored);
+        store::Recordset rs = db.openRecordset(QStringLiteral("Select PDF1 from PDF where pNum = 3"));
+        QCOMPARE(host->dcode(rs.field(0).toString()), QStringLiteral("three"));
+    }
+    // New entries are numbered after the restored ones.
+    {
+        store::Database db(f.engine, restored);
+        db.execute(QStringLiteral("Insert into PDF (PDF1) values ('x')"));
+        QVERIFY(db.lastInsertId() > 3);
+    }
+    if (ontoServer) {
+        // The security tables are the server's own: a restore of the data leaves the options alone, and
+        // the data as it stood before is kept beside the backup.
+        QCOMPARE(keyValue(f.engine, target, QStringLiteral("repHeader")), QStringLiteral("0"));
+        const QStringList safety =
+            QDir(backupFolder).entryList({QStringLiteral("zvkdfsc-before-restore-*")}, QDir::Files);
+        QCOMPARE(safety.size(), 1);
+        const QString copy = store::joinPath(backupFolder, safety[0]);
+        QCOMPARE(modeOf(copy), mode_t(0600));
+        QCOMPARE(admin::unusableDataDb(f.state->store, copy), QString());
+        QCOMPARE(rowsOf(f.engine, copy, QStringLiteral("PDF"), QStringLiteral("pNum")),
+                 QStringList{QStringLiteral("1")});
+    }
+}
+
+void TestBackupRestore::restoreOntoServerRefusesWrongShape_data() {
+    QTest::addColumn<QString>("backupKind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no entries table")
+        << QStringLiteral("noEntries") << QStringLiteral("no password entries table");
+    QTest::newRow("a table missing") << QStringLiteral("noAttach")
+                                     << QStringLiteral(
+                                            "is not a whole data database: it lacks the table EATTACH");
+    QTest::newRow("no backup") << QStringLiteral("missing") << QStringLiteral("does not exist");
+}
+
+void TestBackupRestore::restoreOntoServerRefusesWrongShape() {
+    REQUIRE_SERVER();
+    QFETCH(QString, backupKind);
+    QFETCH(QString, reason);
+    test::SiteFixture f;
+    test::ServerSite server(f.engine, QStringLiteral("bkshape"));
+    fillServer(f, server.connection);
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    const admin::BackupFiles files = admin::backupFilesFor(server.connection, backupFolder);
+    if (backupKind == QStringLiteral("noEntries")) {
+        store::createSecurityDb(f.engine, backupFolder);
+        QVERIFY(QFile::rename(store::joinPath(backupFolder, store::SecurityDbFile), files.backup));
+    } else if (backupKind == QStringLiteral("noAttach")) {
+        QVERIFY(admin::BackupDatabase(f.state->store, files));
+        store::Database db(f.engine, files.backup);
+        db.execute(QStringLiteral("DROP TABLE eAttach"));
+    }
+    const auto before = dataOf(f.engine, server.connection);
+    f.ports.messageBox.shown.clear();
+    f.ports.messageBox.answers = {Answer::Yes};
+
+    QVERIFY(!admin::RestoreDatabase(f.state->store, files));
+
+    // The folder's message, before any question; the server's rows as they were, no copy made.
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    QCOMPARE(f.ports.messageBox.shown[0].title, QStringLiteral("Restore Failed"));
+    QVERIFY(f.ports.messageBox.shown[0].text.startsWith(
+        QStringLiteral("The database could not be restored; the active database is unchanged.")));
+    QVERIFY2(f.ports.messageBox.shown[0].text.contains(reason), qPrintable(f.ports.messageBox.shown[0].text));
+    QCOMPARE(dataOf(f.engine, server.connection), before);
+    QVERIFY(QDir(backupFolder).entryList({QStringLiteral("zvkdfsc-before-restore-*")}).isEmpty());
+}
+
+void TestBackupRestore::restoreOntoServerFailingHalfWay() {
+    REQUIRE_SERVER();
+    test::SiteFixture f;
+    test::ServerSite server(f.engine, QStringLiteral("bkhalf"));
+    fillServer(f, server.connection);
+    const QString backupFolder = f.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(backupFolder));
+    const admin::BackupFiles files = admin::backupFilesFor(server.connection, backupFolder);
+    QVERIFY(admin::BackupDatabase(f.state->store, files));
+    // After the backup the server changes: the restore would take these changes back.
+    addRow(f, server.connection, QStringLiteral("four"));
+    {
+        store::Database db(f.engine, server.connection);
+        db.execute(QStringLiteral("Delete * from eAttach"));
+    }
+    const auto before = dataOf(f.engine, server.connection);
+    // The restore fails once the entries are replaced, while it loads the attachments.
+    f.engine.setFaultHook([](const QString& step, const QString& detail) {
+        if (step == QStringLiteral("execute") && detail.startsWith(QStringLiteral("Insert into eAttach")))
+            throw Failure(QStringLiteral("test"), 5, QStringLiteral("the line dropped"));
+    });
+    f.ports.messageBox.shown.clear();
+    f.ports.messageBox.answers = {Answer::Yes};
+
+    QVERIFY(!admin::RestoreDatabase(f.state->store, files));
+    f.engine.setFaultHook({});
+
+    QCOMPARE(dataOf(f.engine, server.connection), before);
+    QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("Restore Failed"));
+    QVERIFY(f.ports.messageBox.shown.last().text.contains(QStringLiteral("the line dropped")));
+    QVERIFY(f.host->lines.last().contains(QStringLiteral("ERROR: Database restoration failed.")));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRestore)

@@ -1,3 +1,4 @@
+#include "../store/ServerSite.h"
 #include "GuiSite.h"
 #include "admin/BackupRestore.h"
 #include "admin/gui/AdminScreen.h"
@@ -44,6 +45,7 @@ private slots:
     void functionButtonsOpenTheirScreens_data();
     void functionButtonsOpenTheirScreens();
     void restoreThroughTheScreens();
+    void backupAndRestoreOfAServerSiteThroughTheScreens();
     void cleanupScreenScansAsksAndDeletes_data();
     void cleanupScreenScansAsksAndDeletes();
     void cleanupScreenMakesPrivateEntriesPublic_data();
@@ -104,6 +106,14 @@ void AdminScreenTest::saveChecks_data() {
     // check that ignores letter case, then fail to open.
     QTest::newRow("databases named in capitals") << QStringLiteral("UPPER") << QStringLiteral("/tmp")
                                                  << QStringLiteral("Invalid Path") << QStringLiteral("Text1");
+    // A connection string in place of a folder: the server's schema must hold the site's tables.
+    QTest::newRow("a server site") << QStringLiteral("SERVER") << QStringLiteral("/tmp") << QString()
+                                   << QString();
+    QTest::newRow("a server schema without the site's tables")
+        << QStringLiteral("EMPTYSCHEMA") << QStringLiteral("/tmp") << QStringLiteral("Invalid Path")
+        << QStringLiteral("Text1");
+    QTest::newRow("an unreachable server") << QStringLiteral("NOSERVER") << QStringLiteral("/tmp")
+                                           << QStringLiteral("Invalid Path") << QStringLiteral("Text1");
 }
 
 void AdminScreenTest::saveChecks() {
@@ -111,7 +121,25 @@ void AdminScreenTest::saveChecks() {
     QFETCH(QString, text2);
     QFETCH(QString, title);
     QFETCH(QString, focus);
+    if ((text1 == QStringLiteral("SERVER") || text1 == QStringLiteral("EMPTYSCHEMA")) &&
+        test::testServer().isEmpty())
+        QSKIP(
+            "VK_TEST_PG is not set: run the tests through scripts/test.sh, which starts a throwaway server");
     test::MainOnSite m({}, true);
+    std::unique_ptr<test::ServerSite> server;
+    QString expected; // a part of the refusal
+    if (text1 == QStringLiteral("SERVER")) {
+        server = std::make_unique<test::ServerSite>(m.site.engine, QStringLiteral("adminsave"));
+        text1 = server->connection;
+    } else if (text1 == QStringLiteral("EMPTYSCHEMA")) {
+        text1 = test::testServer() + QStringLiteral("&options=-csearch_path%3Dvk_none_") +
+                QString::number(QCoreApplication::applicationPid());
+        expected = QStringLiteral("does not hold the site's tables: its schema lacks the table CatDef");
+    } else if (text1 == QStringLiteral("NOSERVER")) {
+        // No server listens there; the password must not be shown.
+        text1 = QStringLiteral("postgresql:///vktest?host=/tmp/vk-no-server-here&password=hunter2");
+        expected = QStringLiteral("/tmp/vk-no-server-here");
+    }
     if (text1 == QStringLiteral("UPPER")) {
         const QString folder = m.site.file(QStringLiteral("Upper"));
         QVERIFY(QDir().mkpath(folder));
@@ -160,6 +188,8 @@ void AdminScreenTest::saveChecks() {
         QCOMPARE(focused, focus);
         QCOMPARE(sysPaths(m.site), qMakePair(QStringLiteral("$APP"), QStringLiteral("$APP")));
         QVERIFY(!m.site.st().options.RegDelete);
+        QVERIFY2(shown[0].text.contains(expected), qPrintable(shown[0].text));
+        QVERIFY(!shown[0].text.contains(QStringLiteral("hunter2")));
         if (text1.endsWith(QStringLiteral("Half")))
             QVERIFY(shown[0].text.contains(QStringLiteral("ZQVKSEC.MDB")));
         if (text1.endsWith(QStringLiteral("Upper")))
@@ -269,6 +299,57 @@ void AdminScreenTest::restoreThroughTheScreens() {
     QVERIFY(m.items().contains(QStringLiteral("BANK LOGIN")));
     QVERIFY(st.selected.valid());
     QCOMPARE(st.selected.description, m.list()->currentItem()->text());
+}
+
+void AdminScreenTest::backupAndRestoreOfAServerSiteThroughTheScreens() {
+    REQUIRE_SERVER();
+    std::unique_ptr<test::ServerSite> server;
+    QString backupFolder;
+    test::MainOnSite m(
+        [&](test::GuiSite& s) {
+            server = std::make_unique<test::ServerSite>(s.engine, QStringLiteral("adminscreens"));
+            backupFolder = s.file(QStringLiteral("back"));
+            QVERIFY(QDir().mkpath(backupFolder));
+            store::Database db(s.engine, s.file(store::PathsDbFile));
+            db.execute(QStringLiteral("Update sysPaths set ActivePT = %1, BackupPT = %2")
+                           .arg(store::quoted(server->connection), store::quoted(backupFolder)));
+        },
+        true);
+    auto& st = m.site.st();
+    QCOMPARE(st.store.folders.dataServer, server->connection);
+    m.site.add({QStringLiteral("On The Server"), QStringLiteral("HOME"), {}, QString()});
+    m.window->browser().refillFilter();
+    QCOMPARE(m.items(), QStringList{QStringLiteral("ON THE SERVER")});
+
+    auto& modal = m.site.ports.modal;
+    const QString connection = server->connection;
+    auto run = [&](bool restore) {
+        modal.callbacks.append([](QDialog& d) {
+            click(d, QStringLiteral("Command7"));
+            d.reject();
+        });
+        modal.callbacks.append([connection, restore](QDialog& d) {
+            // The backup screen names the server where a folder site's shows its folder.
+            QCOMPARE(test::child<QLabel>(d, QStringLiteral("Label4"))->text(), connection);
+            test::child<QRadioButton>(d, restore ? QStringLiteral("Option2") : QStringLiteral("Option1"))
+                ->setChecked(true);
+            click(d, QStringLiteral("Command1"));
+        });
+        m.window->button(n::Command16)->click();
+    };
+    run(false);
+    QCOMPARE(m.site.ports.messageBox.shown.last().text, QStringLiteral("Backup has been completed."));
+    QVERIFY(QFileInfo(store::joinPath(backupFolder, store::BackupFile)).isFile());
+
+    m.site.add({QStringLiteral("Added Later"), QStringLiteral("HOME"), {}, QString()});
+    m.window->browser().refillFilter();
+    QVERIFY(m.items().contains(QStringLiteral("ADDED LATER")));
+    m.site.ports.messageBox.shown.clear();
+    m.site.ports.messageBox.answers = {platform::Answer::Yes};
+    run(true);
+    QCOMPARE(m.site.ports.messageBox.shown.last().text, QStringLiteral("Restoration has been completed."));
+    // The main window shows the server's restored data.
+    QCOMPARE(m.items(), QStringList{QStringLiteral("ON THE SERVER")});
 }
 
 void AdminScreenTest::cleanupScreenScansAsksAndDeletes_data() {

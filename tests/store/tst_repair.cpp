@@ -1,4 +1,5 @@
 #include "FaultVfs.h"
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "store/Compaction.h"
 #include "store/Engine.h"
@@ -56,6 +57,8 @@ private slots:
     void damagedFileBeingWrittenIsLeftAlone();
     void rebuildWritesInBatchesAndTellsHowFarItIs();
     void leftRebuildOfAnotherWorkstationIsKeptUntilTheLock();
+    void serverSiteIsCheckedNeverRebuilt_data();
+    void serverSiteIsCheckedNeverRebuilt();
 };
 
 void TestRepair::healthySiteIsCompacted() {
@@ -224,6 +227,81 @@ void TestRepair::leftRebuildOfAnotherWorkstationIsKeptUntilTheLock() {
     // Once it has the lock, the file is its own to replace.
     QVERIFY(store::RepairDatabases(f.state->store, QStringLiteral("$APP"), false));
     QVERIFY(!QFileInfo::exists(temp));
+}
+
+void TestRepair::serverSiteIsCheckedNeverRebuilt_data() {
+    QTest::addColumn<QString>("damage"); // SQL run on the server first
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<bool>("siteMode"); // the paths database in the site's folder, the box naming the server
+    QTest::newRow("whole") << QString() << QString() << false;
+    QTest::newRow("whole, site mode") << QString() << QString() << true;
+    QTest::newRow("a table dropped") << QStringLiteral("DROP TABLE eAttach")
+                                     << QStringLiteral("the table eAttach") << false;
+    QTest::newRow("a column dropped") << QStringLiteral("ALTER TABLE CatDef DROP COLUMN vkImg")
+                                      << QStringLiteral("the column vkImg of the table CatDef") << false;
+    QTest::newRow("the options' table dropped")
+        << QStringLiteral("DROP TABLE vkKeys") << QStringLiteral("the table vkKeys") << false;
+}
+
+void TestRepair::serverSiteIsCheckedNeverRebuilt() {
+    REQUIRE_SERVER();
+    QFETCH(QString, damage);
+    QFETCH(QString, missing);
+    QFETCH(bool, siteMode);
+    test::SiteFixture f;
+    test::ServerSite server(f.engine, QStringLiteral("repair"));
+    // In site mode the program folder holds no paths database: only the site's folder does.
+    const QString site = f.file(QStringLiteral("site"));
+    if (siteMode) {
+        QVERIFY(QDir().mkpath(site));
+        store::createPathsDb(f.engine, site);
+        QVERIFY(QFile::remove(f.file(store::PathsDbFile)));
+        f.state->store.folders.activePath = site;
+        f.state->console.paths.item[8] = site;
+    }
+    {
+        store::Database db(f.engine, server.connection);
+        for (int i = 0; i < 3; ++i)
+            db.execute(QStringLiteral("Insert into PDF (PDF1) values ('x')"));
+        if (!damage.isEmpty())
+            db.execute(damage);
+    }
+    f.host->lines.clear();
+    f.ports.messageBox.shown.clear();
+    QList<store::FileRescue> rescued;
+    QStringList findings;
+
+    // The administration screen's repair, its active box naming the server.
+    const bool ok = store::RepairDatabases(f.state->store, QStringLiteral(" ") + server.connection, siteMode,
+                                           &rescued, &findings);
+    QVERIFY(rescued.isEmpty());
+    // The console's repair on the same site.
+    f.state->store.folders.dataServer = server.connection;
+    const qint16 console = store::RRP(f.state->store);
+
+    QCOMPARE(count(f.engine, server.connection, QStringLiteral("Select count(*) from PDF")), 3);
+    if (missing.isEmpty()) {
+        QVERIFY(ok);
+        QCOMPARE(console, qint16(1));
+        QCOMPARE(findings.size(), 1);
+        QVERIFY2(findings[0].startsWith(QStringLiteral("The server's tables are whole")),
+                 qPrintable(findings[0]));
+        QVERIFY(findings[0].contains(QStringLiteral("   PDF: 3 rows")));
+        QVERIFY(f.ports.messageBox.shown.isEmpty());
+        QCOMPARE(f.host->lines.last(), QStringLiteral("jsmith|Repaired Databases. (Vorakeep)"));
+        return;
+    }
+    // Said, not mended: the repair fails naming what is missing, and nothing is made on the server.
+    QVERIFY(!ok);
+    QCOMPARE(console, qint16(0));
+    QCOMPARE(f.ports.messageBox.shown.size(), 1);
+    const QString text = f.ports.messageBox.shown[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("Could not repair databases.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("The server's tables are not whole: the site's schema lacks ") +
+                           missing),
+             qPrintable(text));
+    store::Database db(f.engine, server.connection);
+    QCOMPARE(db.hasTable(QStringLiteral("eAttach")), !damage.contains(QStringLiteral("eAttach")));
 }
 
 QTEST_GUILESS_MAIN(TestRepair)

@@ -7,6 +7,7 @@
 #include "admin/gui/PathBoxes.h"
 #include "admin/gui/RepairRunner.h"
 #include "store/Compaction.h"
+#include "store/Engine.h"
 #include "store/Schema.h"
 #include "widgets/Buttons.h"
 #include "widgets/DesignFonts.h"
@@ -327,23 +328,31 @@ void AdminScreen::save() {
                       QStringLiteral("Missing Path"));
     // Both databases must be there: options saved into a folder without its security database would be
     // lost, and the next start would find no options at all.
-    const QString folder = folderToActivate(m_setup.store, m_text1->text());
-    const QPair<QString, QString> databases[] = {{store::DataDbFile, DataDbCheckName},
-                                                 {store::SecurityDbFile, SecurityDbCheckName}};
-    for (const auto& [file, shown] : databases) {
-        if (holdsDatabase(folder, file))
-            continue;
-        QString text =
-            QStringLiteral("The path of the ACTIVE DATABASE does not contain the %1 database.").arg(shown) +
-            QStringLiteral("\r\n\r\nThis database must exist in the assigned location before "
-                           "you can change it.");
-        // Found only in another letter case: the program would not open it, so say what to rename.
-        const QString variant = caseVariantOf(folder, file);
-        if (!variant.isEmpty())
-            text += QStringLiteral("\r\n\r\nThe folder holds %1, but the database is opened as %2: rename "
+    const QString folder = locationToActivate(m_setup.store, m_text1->text());
+    if (store::isServerLocation(folder)) {
+        // A server holds both databases' tables in the site's one schema.
+        const QString problem = serverLocationProblem(m_setup.store, folder);
+        if (!problem.isEmpty())
+            return refuse(m_text1, problem, QStringLiteral("Invalid Path"));
+    } else {
+        const QPair<QString, QString> databases[] = {{store::DataDbFile, DataDbCheckName},
+                                                     {store::SecurityDbFile, SecurityDbCheckName}};
+        for (const auto& [file, shown] : databases) {
+            if (holdsDatabase(folder, file))
+                continue;
+            QString text = QStringLiteral("The path of the ACTIVE DATABASE does not contain the %1 database.")
+                               .arg(shown) +
+                           QStringLiteral("\r\n\r\nThis database must exist in the assigned location before "
+                                          "you can change it.");
+            // Found only in another letter case: the program would not open it, so say what to rename.
+            const QString variant = caseVariantOf(folder, file);
+            if (!variant.isEmpty())
+                text +=
+                    QStringLiteral("\r\n\r\nThe folder holds %1, but the database is opened as %2: rename "
                                    "the file to %2.")
                         .arg(variant, file);
-        return refuse(m_text1, text, QStringLiteral("Invalid Path"));
+            return refuse(m_text1, text, QStringLiteral("Invalid Path"));
+        }
     }
     if (SaveAdminOptions(m_setup.store, m_text1->text(), m_text2->text(), editedOptions(), m_setup.options,
                          m_setup.bypassConfirm))
@@ -379,11 +388,12 @@ void AdminScreen::repair() {
     // What a killed copy or rebuild left is cleared first, so it neither fills the disk nor is
     // mistaken for a database.
     RemoveLeftovers(m_setup.store);
-    const RepairRun run = runRepair(
-        this,
-        store::repairTargets(m_setup.store.folders.programFolder, m_text1->text(), !m_folder1->isEnabled()),
-        m_setup.store.clock.now(), m_setup.store.waitBudget);
-    const bool ok = store::reportRepair(m_setup.store, run.rebuilt, run.failure);
+    const RepairRun run =
+        runRepair(this,
+                  store::repairTargets(m_setup.store.folders.programFolder, m_text1->text(),
+                                       !m_folder1->isEnabled(), m_setup.store.folders.activePath),
+                  m_setup.store.clock.now(), m_setup.store.waitBudget);
+    const bool ok = store::reportRepair(m_setup.store, run.rebuilt, run.failure, run.findings);
     // A rebuilt file may hold fewer rows than the main window shows.
     if ((ok || !run.rebuilt.isEmpty()) && m_setup.dataChanged)
         m_setup.dataChanged();
@@ -395,6 +405,10 @@ void AdminScreen::repair() {
         m_setup.ports.messageBox.show(parts.join(QStringLiteral("\r\n\r\n")),
                                       QStringLiteral("Damaged Database Rebuilt"), platform::Icon::Warning);
     }
+    // What the check of a server's tables found; a server that lacks one failed the repair and said so.
+    if (ok && !run.findings.isEmpty())
+        m_setup.ports.messageBox.show(run.findings.join(QStringLiteral("\r\n\r\n")),
+                                      QStringLiteral("Server Tables Checked"), platform::Icon::Information);
     if (ok)
         // Shown whatever BypassConfirm says: the administrator asked for it.
         m_setup.ports.messageBox.show(QStringLiteral("Databases succesfully compacted & repaired."),

@@ -46,7 +46,7 @@ RepairRun runRepair(QWidget* parent, const QList<store::RepairTarget>& targets, 
             // stays the screen thread's.
             store::Engine engine;
             store::Engine::WaitScope wait(engine, waitBudget);
-            store::repairFiles(engine, targets, now, run.rebuilt, progress);
+            store::repairFiles(engine, targets, now, run.rebuilt, progress, &run.findings);
         } catch (...) {
             run.failure = std::current_exception();
         }

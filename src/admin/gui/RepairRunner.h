@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <chrono>
 #include <exception>
 
@@ -17,6 +18,7 @@ namespace vk::admin {
 struct RepairRun {
     QList<store::FileRescue> rebuilt;
     std::exception_ptr failure; // set when the repair stopped at a failure
+    QStringList findings;       // what the check of a server's tables found
 };
 
 // Runs store::repairFiles on a worker thread and returns when it is done; meanwhile the progress dialog
