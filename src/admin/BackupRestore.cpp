@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace vk::admin {
 
@@ -81,6 +82,10 @@ QString missingSchema(store::Engine& engine, store::Database& db) {
     const Schema have = schemaOf(db);
     const Schema& want = deliveredSchema(engine);
     for (auto t = want.cbegin(); t != want.cend(); ++t) {
+        // A backup made before categories could mark their secret fields lacks their table; without it
+        // nothing is marked, as in any file of that time, and the next start adds it.
+        if (!have.contains(t.key()) && t.key() == store::CategorySecretsTable.toUpper())
+            continue;
         if (!have.contains(t.key()))
             return QStringLiteral("the table %1").arg(t.key());
         for (const QString& column : t.value())
@@ -248,6 +253,12 @@ void loadServerFromFile(store::Engine& engine, const QString& path, store::Datab
                               .arg(table)
                               .arg(copied));
     }
+    // A backup from before the secret marks marks nothing: the server's marks go, as a file's would.
+    const bool hasMarks = std::any_of(tables.cbegin(), tables.cend(), [](const auto& t) {
+        return t.first.compare(store::CategorySecretsTable, Qt::CaseInsensitive) == 0;
+    });
+    if (!hasMarks && server.hasTable(store::CategorySecretsTable))
+        server.execute(QStringLiteral("Delete * from %1").arg(store::CategorySecretsTable));
     store::Recordset next =
         server.openRecordset(QStringLiteral("SELECT setval(pg_get_serial_sequence('pdf', 'pnum'), "
                                             "coalesce((SELECT max(pNum) FROM PDF), 0) + 1, false)"));

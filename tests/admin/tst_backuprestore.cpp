@@ -272,12 +272,15 @@ void TestBackupRestore::backupDuringConcurrentWrites() {
 }
 
 void TestBackupRestore::restore_data() {
-    QTest::addColumn<QString>("backupKind"); // good, missing, foreign, noEntries, garbage
+    QTest::addColumn<QString>("backupKind"); // good, beforeMarks, missing, foreign, noEntries, garbage
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<bool>("restored");
     QTest::addColumn<QString>("reason"); // part of the failure's reason
     QTest::newRow("agreed") << QStringLiteral("good") << Answer::Yes << true << QString();
     QTest::newRow("declined") << QStringLiteral("good") << Answer::No << false << QString();
+    // A backup made before categories could mark their secret fields has no table for the marks.
+    QTest::newRow("made before the secret marks")
+        << QStringLiteral("beforeMarks") << Answer::Yes << true << QString();
     QTest::newRow("no backup") << QStringLiteral("missing") << Answer::Yes << false
                                << QStringLiteral("does not exist");
     QTest::newRow("another password")
@@ -300,6 +303,11 @@ void TestBackupRestore::restore() {
     addRow(f, files.active, QStringLiteral("kept"));
     if (backupKind == QStringLiteral("good")) {
         QVERIFY(admin::BackupDatabase(f.state->store, files));
+    } else if (backupKind == QStringLiteral("beforeMarks")) {
+        QVERIFY(admin::BackupDatabase(f.state->store, files));
+        store::Database old(f.engine, files.backup);
+        old.execute(QStringLiteral("DROP TABLE CatSecret"));
+        old.close();
     } else if (backupKind == QStringLiteral("foreign")) {
         createForeignDb(f.engine, files.backup);
     } else if (backupKind == QStringLiteral("noEntries")) {
