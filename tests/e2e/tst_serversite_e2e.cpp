@@ -6,16 +6,30 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 using namespace vk;
 
 namespace {
 
 const QString BinDir = QStringLiteral(VK_E2E_BIN_DIR);
+const QString SessionConf = QStringLiteral(VK_E2E_SESSION_CONF);
+
+void stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(10000))
+        p.kill();
+    p.waitForFinished();
+}
 
 struct Run {
     int code = -1;
@@ -328,6 +342,75 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("nothing was changed")), qPrintable(r.err));
         QCOMPARE(tablesOn(connection), QStringList());
         QCOMPARE(digestOf(site + QLatin1Char('/') + store::PathsDbFile), paths);
+    }
+
+    // The add-in started on the server site as the console starts it, on a virtual display: its main
+    // window comes up with no retrieval error (its start-up reads and upgrades the server's tables).
+    void addinStartsOnServerSite() {
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xwininfo.isEmpty())
+            QSKIP("Xvfb and xwininfo are needed to see the window");
+        const QString site = m_dir.filePath(QStringLiteral("Window Site"));
+        const Run made =
+            run(QStringLiteral("zuvo"),
+                {QStringLiteral("site"), QStringLiteral("create"), site, QStringLiteral("--server"),
+                 schema(QStringLiteral("window")), QStringLiteral("--demo")});
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+
+        QProcess display;
+        display.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
+        QVERIFY2(display.waitForStarted(), qPrintable(display.errorString()));
+        while (!display.canReadLine())
+            QVERIFY2(display.waitForReadyRead(30000), "Xvfb printed no display number");
+        const QString displayName = QLatin1Char(':') + QString::fromLocal8Bit(display.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), displayName);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("ZUVO_PRIVATE_BUS"));
+        QProcess daemon;
+        daemon.setProcessEnvironment(env);
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--config-file=") + SessionConf, QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address")});
+        QVERIFY2(daemon.waitForStarted(), qPrintable(daemon.errorString()));
+        while (!daemon.canReadLine())
+            QVERIFY2(daemon.waitForReadyRead(30000), daemon.readAllStandardError().constData());
+        const QString address = QString::fromLocal8Bit(daemon.readLine()).trimmed();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+
+        QProcess zuvo;
+        zuvo.setProcessEnvironment(env);
+        zuvo.start(BinDir + QStringLiteral("/zuvo"), {QStringLiteral("start"), QStringLiteral("--site"), site,
+                                                      QStringLiteral("--user"), QStringLiteral("ADMIN")});
+        QVERIFY2(zuvo.waitForStarted(), qPrintable(zuvo.errorString()));
+        const auto titles = [&] {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(titles().contains(QStringLiteral("Vorakeep - Window Site\"")) ||
+                                      titles().contains(QStringLiteral("Error")),
+                                  qPrintable(titles()), 60000);
+        const QString shown = titles();
+        uint addin = 0;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("serversite-e2e"));
+            addin = bus.interface()->servicePid(QStringLiteral("VORASTOR.CLSMAIN")).value();
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("serversite-e2e"));
+        if (addin != 0)
+            ::kill(pid_t(addin), SIGTERM);
+        stop(zuvo);
+        stop(daemon);
+        stop(display);
+        QVERIFY2(shown.contains(QStringLiteral("Vorakeep - Window Site\"")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Error")), qPrintable(shown));
     }
 };
 
