@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "automation/Components.h"
 #include "entries/EntryStore.h"
@@ -15,6 +16,13 @@ namespace {
 // The site, and the selected entry the list and the details fill (the main window's, in the add-in).
 struct EntrySite : test::SiteFixture {
     entries::SelectedEntry selected;
+    // Set when the site's data lives on the test server rather than in the folder's file.
+    std::optional<test::ServerSite> server;
+    void placeDataOnServer() {
+        server.emplace(engine, QStringLiteral("entrystore"));
+        state->store.folders.dataServer = server->connection;
+    }
+    QString dataFile() const { return server ? server->connection : file(store::DataDbFile); }
 };
 
 // One row as stored, with the availability and owner written as given (not only "0" and "1").
@@ -37,7 +45,7 @@ qint64 putRow(EntrySite& f, const Row& r) {
     v.category = r.category;
     entries::StoredEntry s = entries::encodeEntry(*host, v, r.owner, r.stamp);
     s[entries::sAvl] = host->ecode(r.availability);
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(entries::insertStatement(s));
     const qint64 key = db.lastInsertId();
     db.close();
@@ -45,7 +53,7 @@ qint64 putRow(EntrySite& f, const Row& r) {
 }
 
 void execute(EntrySite& f, const QString& sql) {
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(sql);
     db.close();
 }
@@ -53,7 +61,7 @@ void execute(EntrySite& f, const QString& sql) {
 // The decoded columns of every row of PDF, in key order.
 QList<QStringList> storedRows(EntrySite& f) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     store::Recordset rs = db.openRecordset(QStringLiteral("Select * from PDF order by pNum"));
     QList<QStringList> rows;
     for (; !rs.eof(); rs.moveNext()) {
@@ -121,7 +129,7 @@ void failWhere(EntrySite& f, const QString& step, const QString& prefix, int tim
 
 // The eID of every attachment row, sorted.
 QStringList attachmentOwners(EntrySite& f) {
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     store::Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach order by eID"));
     QStringList out;
     for (; !rs.eof(); rs.moveNext())
@@ -166,8 +174,9 @@ struct OtherWorkstation {
     store::Database db;
     std::unique_ptr<automation::HostComponent> host =
         test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    explicit OtherWorkstation(EntrySite& f) : db(engine, f.file(store::DataDbFile)) {
-        sqlite3_busy_timeout(db.handle(), 0);
+    explicit OtherWorkstation(EntrySite& f) : db(engine, f.dataFile()) {
+        if (!f.server)
+            sqlite3_busy_timeout(db.handle(), 0);
     }
     // Saves the entry as account would, at stamp.
     void update(qint64 key, const entries::EntryValues& v, const QString& account, const QString& stamp) {
@@ -199,7 +208,7 @@ qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array
     s[entries::sAvl] = host->ecode(QStringLiteral("0"));
     s[entries::dtLU] = host->ecode(QStringLiteral("03/14/2015 02:05:09 pm"));
     s[entries::dtLB] = host->ecode(QStringLiteral("jsmith"));
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(entries::insertStatement(s));
     const qint64 key = db.lastInsertId();
     db.close();
@@ -602,16 +611,25 @@ void TestEntryStore::deleteEntryTakesItsAttachments() {
 }
 
 void TestEntryStore::updateChecksTheRowAsRead_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("nothing") << "";
-    QTest::newRow("changed by another account") << "changed";
-    QTest::newRow("saved again by the same account") << "same account";
-    QTest::newRow("deleted") << "deleted";
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: nothing", kind) << kind << "";
+        QTest::addRow("%s: changed by another account", kind) << kind << "changed";
+        QTest::addRow("%s: saved again by the same account", kind) << kind << "same account";
+        QTest::addRow("%s: deleted", kind) << kind << "deleted";
+    }
 }
 
 void TestEntryStore::updateChecksTheRowAsRead() {
+    QFETCH(QString, kind);
     QFETCH(QString, meanwhile);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     const qint64 key =
         putRow(f, {QStringLiteral("Bank"),
                    QStringLiteral("HOME"),
