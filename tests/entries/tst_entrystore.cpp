@@ -242,6 +242,7 @@ private slots:
     void failureInsideTheSaveIsShownAfterIt();
     void saveIntoDeletedCategory_data();
     void saveIntoDeletedCategory();
+    void deleteEntryTakesItsAttachments_data();
     void deleteEntryTakesItsAttachments();
     void deleteOfAnEntryAlreadyGone();
     void typedEuroSurvivesEveryReading();
@@ -588,8 +589,20 @@ void TestEntryStore::saveHoldsTheWriteLock() {
              entries::DescriptionUse::Used);
 }
 
+void TestEntryStore::deleteEntryTakesItsAttachments_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("files") << "files";
+    QTest::newRow("server") << "server";
+}
+
 void TestEntryStore::deleteEntryTakesItsAttachments() {
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     const qint64 doomed = putRow(f, {QStringLiteral("doomed")});
     const qint64 kept = putRow(f, {QStringLiteral("kept")});
     for (const char* name : {"A", "B", "C"})
@@ -865,46 +878,58 @@ void TestEntryStore::deleteFailureRemovesNothing() {
 }
 
 void TestEntryStore::fillEntryList_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all categories") << categories::AllCategories << "jsmith"
-                                    << "1"
-                                    << QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"};
-    QTest::newRow("one category") << "HOME"
-                                  << "jsmith"
-                                  << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
-    QTest::newRow("category stored in lower case with blanks") << "HOME OFFICE"
-                                                               << "jsmith"
-                                                               << "1" << QStringList{"BETA"};
-    QTest::newRow("filter compared trimmed and upper-cased")
-        << " home "
-        << "jsmith"
-        << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
-    QTest::newRow("owner in other letter case") << "HOME"
-                                                << "JSMITH"
-                                                << "1" << QStringList{"ALPHA", "DELTA", "ZETA"};
-    QTest::newRow("administrator sees no other's private entries") << "HOME"
-                                                                   << "root"
-                                                                   << "2" << QStringList{"ALPHA", "ZETA"};
-    QTest::newRow("own private entry") << "WEB SITE"
-                                       << "root"
-                                       << "2" << QStringList{"EPSILON"};
-    QTest::newRow("other's private entry in the category") << "WEB SITE"
-                                                           << "jsmith"
-                                                           << "1" << QStringList{};
-    QTest::newRow("no such category") << "NOTHING"
-                                      << "jsmith"
-                                      << "1" << QStringList{};
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: all categories", kind)
+            << QString::fromLatin1(kind) << categories::AllCategories << "jsmith"
+            << "1" << QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"};
+        QTest::addRow("%s: one category", kind) << QString::fromLatin1(kind) << "HOME"
+                                                << "jsmith"
+                                                << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+        QTest::addRow("%s: category stored in lower case with blanks", kind)
+            << QString::fromLatin1(kind) << "HOME OFFICE"
+            << "jsmith"
+            << "1" << QStringList{"BETA"};
+        QTest::addRow("%s: filter compared trimmed and upper-cased", kind)
+            << QString::fromLatin1(kind) << " home "
+            << "jsmith"
+            << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+        QTest::addRow("%s: owner in other letter case", kind) << QString::fromLatin1(kind) << "HOME"
+                                                              << "JSMITH"
+                                                              << "1" << QStringList{"ALPHA", "DELTA", "ZETA"};
+        QTest::addRow("%s: administrator sees no other's private entries", kind)
+            << QString::fromLatin1(kind) << "HOME"
+            << "root"
+            << "2" << QStringList{"ALPHA", "ZETA"};
+        QTest::addRow("%s: own private entry", kind) << QString::fromLatin1(kind) << "WEB SITE"
+                                                     << "root"
+                                                     << "2" << QStringList{"EPSILON"};
+        QTest::addRow("%s: other's private entry in the category", kind)
+            << QString::fromLatin1(kind) << "WEB SITE"
+            << "jsmith"
+            << "1" << QStringList{};
+        QTest::addRow("%s: no such category", kind) << QString::fromLatin1(kind) << "NOTHING"
+                                                    << "jsmith"
+                                                    << "1" << QStringList{};
+    }
 }
 
 void TestEntryStore::fillEntryList() {
+    QFETCH(QString, kind);
     QFETCH(QString, filter);
     QFETCH(QString, account);
     QFETCH(QString, role);
     QFETCH(QStringList, expected);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     putListData(f);
     f.state->console.user.item[2] = account;
     f.state->console.user.item[14] = role;
