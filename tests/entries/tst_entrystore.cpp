@@ -220,6 +220,7 @@ qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array
 class TestEntryStore : public QObject {
     Q_OBJECT
 private slots:
+    void insertWritesTheStoredForm_data();
     void insertWritesTheStoredForm();
     void insertWritesAtMostOnce();
     void insertReportsLastFailure();
@@ -273,8 +274,20 @@ private slots:
     void scanFailure();
 };
 
+void TestEntryStore::insertWritesTheStoredForm_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("files") << "files";
+    QTest::newRow("server") << "server";
+}
+
 void TestEntryStore::insertWritesTheStoredForm() {
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     entries::EntryValues v;
     v.description = QStringLiteral("Owner's PIN");
     v.fields = {QStringLiteral("1234"), QStringLiteral(" b "), QString(), QStringLiteral("x'y")};
