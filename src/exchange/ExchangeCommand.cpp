@@ -150,10 +150,32 @@ Account findAccount(store::Engine& engine, const QString& site, const QString& n
     throw CommandFailure{ExitNoAccount, QStringLiteral("there is no account '%1' in the site").arg(name)};
 }
 
+// Whether the site's paths database names a database server as its data location.
+bool keepsDataOnServer(const QString& folder) {
+    const QString paths = store::joinPath(folder, store::PathsDbFile);
+    if (!QFileInfo(paths).isFile())
+        return false;
+    try {
+        store::Engine engine;
+        store::Database db(engine, paths);
+        store::Recordset rs = db.openRecordset(QStringLiteral("SELECT ActivePT from sysPaths"));
+        const QString location = rs.eof() ? QString() : rs.field(0).toString().trimmed();
+        rs.close();
+        db.close();
+        return store::isServerLocation(location);
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 QString siteFolder(const QString& given) {
     const QFileInfo info(given);
     QString folder = QDir::cleanPath(info.absoluteFilePath());
-    for (const QString& file : {store::HostUserDbFile, store::DataDbFile, store::SecurityDbFile})
+    // A server site keeps no data or security file in its folder: its tables are on the server.
+    QStringList files{store::HostUserDbFile};
+    if (!keepsDataOnServer(folder))
+        files << store::DataDbFile << store::SecurityDbFile;
+    for (const QString& file : std::as_const(files))
         if (!QFileInfo(store::joinPath(folder, file)).isFile())
             throw CommandFailure{ExitNotASite, QStringLiteral("'%1' holds no site (no %2)").arg(given, file)};
     return folder;

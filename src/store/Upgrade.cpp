@@ -38,7 +38,8 @@ void AddAlertsTable(StoreContext& ctx) {
 }
 
 void AddCategorySecretsTable(StoreContext& ctx) {
-    Database data(ctx.engine, joinPath(ctx.folders.activePath, DataDbFile));
+    // Where the site's data lives: its folder's file or its schema on a server.
+    Database data = openDataDb(ctx);
     if (!data.hasTable(CategorySecretsTable))
         createCategorySecretsTable(data);
     data.close();

@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "admin/AdminOptions.h"
 #include "store/Engine.h"
@@ -15,19 +16,28 @@ namespace {
 struct OptionsSite : test::SiteFixture {
     AdminOptions options;
     bool bypassConfirm = false;
+    // Set when the site's data (the security tables with it) lives on the test server.
+    std::optional<test::ServerSite> server;
+    void placeDataOnServer() {
+        server.emplace(engine, QStringLiteral("adminoptions"));
+        state->store.folders.dataServer = server->connection;
+    }
+    QString securityDb(const QString& other) const {
+        if (other.isEmpty() && server)
+            return server->connection;
+        return store::joinPath(other.isEmpty() ? folder() : other, store::SecurityDbFile);
+    }
 };
 
 void executeSecurity(OptionsSite& f, const QString& sql, const QString& folder = {}) {
-    store::Database db(f.engine,
-                       store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
+    store::Database db(f.engine, f.securityDb(folder));
     db.execute(sql);
     db.close();
 }
 
 // KeyValue of every row of a key, in table order.
 QStringList keyValues(OptionsSite& f, const QString& key, const QString& folder = {}) {
-    store::Database db(f.engine,
-                       store::joinPath(folder.isEmpty() ? f.folder() : folder, store::SecurityDbFile));
+    store::Database db(f.engine, f.securityDb(folder));
     store::Recordset rs =
         db.openRecordset(QStringLiteral("Select KeyValue from vkKeys where Key = ") + store::quoted(key));
     QStringList values;
@@ -164,14 +174,23 @@ void TestAdminOptions::loadFailureKeepsUnreadOptions() {
 }
 
 void TestAdminOptions::saveThenLoadRoundTrip_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("bypass");
-    QTest::newRow("messages shown") << false;
-    QTest::newRow("messages bypassed") << true;
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: messages shown", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s: messages bypassed", kind) << QString::fromLatin1(kind) << true;
+    }
 }
 
 void TestAdminOptions::saveThenLoadRoundTrip() {
+    QFETCH(QString, kind);
     QFETCH(bool, bypass);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     OptionsSite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     executeSecurity(f, QStringLiteral("Insert into vkKeys ([Key], [KeyValue]) values ('CNFBYP','NO')"));
     AdminOptions o;
     o.SysClose = true;
@@ -179,8 +198,10 @@ void TestAdminOptions::saveThenLoadRoundTrip() {
     o.AdminPrint = true;
     o.DiscMode = true;
     o.CNFBYP = bypass;
-    QVERIFY(admin::SaveAdminOptions(f.state->store, QStringLiteral("$APP"), QStringLiteral("$APP"), o,
-                                    f.options, f.bypassConfirm));
+    // The data folder box names the server for a server site, the program's folder otherwise.
+    const QString active = f.server ? f.server->connection : QStringLiteral("$APP");
+    QVERIFY(admin::SaveAdminOptions(f.state->store, active, QStringLiteral("$APP"), o, f.options,
+                                    f.bypassConfirm));
     QCOMPARE(f.bypassConfirm, bypass);
     QVERIFY(f.options == o);
     QCOMPARE(keyValues(f, QStringLiteral("CNFBYP")), QStringList{bypass ? "YES" : "NO"});

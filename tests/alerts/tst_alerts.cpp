@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "alerts/AlertStore.h"
 #include "store/Engine.h"
@@ -21,7 +22,12 @@ struct Condition {
 // alert carries.
 class AlertSite : public test::SiteFixture {
 public:
-    explicit AlertSite(bool withTable = true) {
+    // onServer places the site's data on the test server (whose site comes with the Alerts table).
+    explicit AlertSite(bool withTable = true, bool onServer = false) {
+        if (onServer) {
+            server.emplace(engine, QStringLiteral("alerts"));
+            state->store.folders.dataServer = server->connection;
+        }
         if (withTable)
             store::AddAlertsTable(state->store);
         state->console.paths.item[2] = QStringLiteral("/srv/zuvo/alerts");
@@ -31,7 +37,7 @@ public:
     }
 
     void add(const QList<Condition>& conditions) {
-        store::Database db(engine, file(store::DataDbFile));
+        store::Database db(engine, server ? server->connection : file(store::DataDbFile));
         for (const Condition& c : conditions)
             db.execute(
                 QStringLiteral("Insert into Alerts (AlertUser, AlertType, AlertPr) values (%1, %2, %3)")
@@ -47,6 +53,8 @@ public:
             out << a.notify + QLatin1Char(':') + QString::number(a.priority);
         return out;
     }
+
+    std::optional<test::ServerSite> server;
 };
 
 const QString Failed = QStringLiteral("jsmith|ERROR: VK704 : DLL Call Failure (Vorakeep)");
@@ -69,26 +77,36 @@ private slots:
 };
 
 void TestAlerts::raiseAlert_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("action");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("item");
-    QTest::newRow("added") << 0 << QStringList{"MARY:1"} << "added:\r\n\r\nJoe's Card\r\nAdded by "
-                           << "Joe's Card";
-    QTest::newRow("edited: two conditions of one account, and a type stored in lower case")
-        << 1 << QStringList{"JSMITH:2", "JSMITH:4", "BOB:3"} << "edited:\r\n\r\nJoe's Card\r\nEdited by "
-        << "Joe's Card";
-    // The deleted entry cannot be opened again: its alert carries no item, but names it in the message.
-    QTest::newRow("deleted") << 2 << QStringList{"ANN:4"} << "deleted:\r\n\r\nJoe's Card\r\nDeleted by "
-                             << "";
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: added", kind) << QString::fromLatin1(kind) << 0 << QStringList{"MARY:1"}
+                                         << "added:\r\n\r\nJoe's Card\r\nAdded by "
+                                         << "Joe's Card";
+        QTest::addRow("%s: edited: two conditions of one account, and a type stored in lower case", kind)
+            << QString::fromLatin1(kind) << 1 << QStringList{"JSMITH:2", "JSMITH:4", "BOB:3"}
+            << "edited:\r\n\r\nJoe's Card\r\nEdited by "
+            << "Joe's Card";
+        // The deleted entry cannot be opened again: its alert carries no item, but names it in the message.
+        QTest::addRow("%s: deleted", kind) << QString::fromLatin1(kind) << 2 << QStringList{"ANN:4"}
+                                           << "deleted:\r\n\r\nJoe's Card\r\nDeleted by "
+                                           << "";
+    }
 }
 
 void TestAlerts::raiseAlert() {
+    QFETCH(QString, kind);
     QFETCH(int, action);
     QFETCH(QStringList, expected);
     QFETCH(QString, change);
     QFETCH(QString, item);
-    AlertSite f;
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
+    AlertSite f(true, kind == QLatin1String("server"));
     f.add({{QStringLiteral("mary"), QStringLiteral("ADDED"), QStringLiteral("URGENT")},
            {QStringLiteral(" jsmith "), QStringLiteral("EDITED"), QStringLiteral("HIGH")},
            {QStringLiteral("jsmith"), QStringLiteral("EDITED"), QStringLiteral("LOW")},

@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "automation/ComponentRegistry.h"
 #include "categories/Categories.h"
@@ -16,6 +17,12 @@ using categories::DeleteResult;
 using categories::SaveResult;
 
 namespace {
+
+// The site's data: the folder's file, or the connection string when the test placed it on the server.
+QString dataOf(test::SiteFixture& f) {
+    const QString& server = f.state->store.folders.dataServer;
+    return server.isEmpty() ? f.file(store::DataDbFile) : server;
+}
 
 // Fails every statement (or only the first) whose text starts with prefix; counts the failures.
 struct StatementFault {
@@ -55,7 +62,7 @@ qint64 addEntry(test::SiteFixture& f, const QString& description, const QString&
 // Writes an entry's category code directly, as another program or an older version may have.
 void setStoredCategory(test::SiteFixture& f, qint64 key, const QString& decoded) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, dataOf(f));
     db.execute(QStringLiteral("Update PDF set sCat = %1 where pNum = %2")
                    .arg(store::quoted(host->ecode(decoded)))
                    .arg(key));
@@ -64,7 +71,7 @@ void setStoredCategory(test::SiteFixture& f, qint64 key, const QString& decoded)
 
 QStringList column(test::SiteFixture& f, const QString& sql) {
     QStringList values;
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, dataOf(f));
     store::Recordset rs = db.openRecordset(sql);
     for (; !rs.eof(); rs.moveNext())
         values.append(rs.field(0).toString());
@@ -77,7 +84,7 @@ QStringList column(test::SiteFixture& f, const QString& sql) {
 QStringList categoriesOfEntries(test::SiteFixture& f) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
     QStringList rows;
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, dataOf(f));
     store::Recordset rs =
         db.openRecordset(QStringLiteral("Select pNum, sCat, dtLU, dtLB from PDF order by pNum"));
     for (; !rs.eof(); rs.moveNext())
@@ -144,6 +151,7 @@ private slots:
     void freeNameTestFailureIsNotADuplicate();
     void creationAllOrNothing_data();
     void creationAllOrNothing();
+    void transferMovesEveryAccountsEntries_data();
     void transferMovesEveryAccountsEntries();
     void transferStoresTheCodeAsGiven();
     void transferAllOrNothing_data();
@@ -285,7 +293,7 @@ void TestCategoryStore::nameRules() {
     test::SiteFixture f;
     QCOMPARE(categories::AddCategory(f.state->store, QStringLiteral("TRAVEL")), AddResult::Created);
     {
-        store::Database db(f.engine, f.file(store::DataDbFile));
+        store::Database db(f.engine, dataOf(f));
         db.execute(QStringLiteral("Insert into Cats (catName) values ('ORPHAN')"));
         db.execute(QStringLiteral("Insert into CatDef (vkCat, vkImg) values ('LONELY', 4)"));
         db.close();
@@ -345,8 +353,23 @@ void TestCategoryStore::creationAllOrNothing() {
         QCOMPARE(f.ports.messageBox.shown.last().title, QStringLiteral("VK225 : Update Failed"));
 }
 
+void TestCategoryStore::transferMovesEveryAccountsEntries_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("files") << "files";
+    QTest::newRow("server") << "server";
+}
+
 void TestCategoryStore::transferMovesEveryAccountsEntries() {
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     test::SiteFixture f;
+    std::optional<test::ServerSite> server;
+    if (kind == QLatin1String("server")) {
+        server.emplace(f.engine, QStringLiteral("categorystore"));
+        f.state->store.folders.dataServer = server->connection;
+    }
     QCOMPARE(categories::AddCategory(f.state->store, QStringLiteral("travel")), AddResult::Created);
     const qint64 mine =
         addEntry(f, QStringLiteral("mine"), QStringLiteral("WEB SITE"), true, QStringLiteral("jsmith"));
@@ -417,7 +440,7 @@ void TestCategoryStore::transferAllOrNothing() {
     f.state->store.retryLimit = static_cast<qint16>(retryLimit);
     {
         auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-        store::Database db(f.engine, f.file(store::DataDbFile));
+        store::Database db(f.engine, dataOf(f));
         db.execute(QStringLiteral("BEGIN"));
         for (int i = 0; i < 1200; ++i) {
             entries::EntryValues v;

@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "automation/Components.h"
 #include "entries/EntryStore.h"
@@ -15,6 +16,13 @@ namespace {
 // The site, and the selected entry the list and the details fill (the main window's, in the add-in).
 struct EntrySite : test::SiteFixture {
     entries::SelectedEntry selected;
+    // Set when the site's data lives on the test server rather than in the folder's file.
+    std::optional<test::ServerSite> server;
+    void placeDataOnServer() {
+        server.emplace(engine, QStringLiteral("entrystore"));
+        state->store.folders.dataServer = server->connection;
+    }
+    QString dataFile() const { return server ? server->connection : file(store::DataDbFile); }
 };
 
 // One row as stored, with the availability and owner written as given (not only "0" and "1").
@@ -37,7 +45,7 @@ qint64 putRow(EntrySite& f, const Row& r) {
     v.category = r.category;
     entries::StoredEntry s = entries::encodeEntry(*host, v, r.owner, r.stamp);
     s[entries::sAvl] = host->ecode(r.availability);
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(entries::insertStatement(s));
     const qint64 key = db.lastInsertId();
     db.close();
@@ -45,7 +53,7 @@ qint64 putRow(EntrySite& f, const Row& r) {
 }
 
 void execute(EntrySite& f, const QString& sql) {
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(sql);
     db.close();
 }
@@ -53,7 +61,7 @@ void execute(EntrySite& f, const QString& sql) {
 // The decoded columns of every row of PDF, in key order.
 QList<QStringList> storedRows(EntrySite& f) {
     auto host = test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     store::Recordset rs = db.openRecordset(QStringLiteral("Select * from PDF order by pNum"));
     QList<QStringList> rows;
     for (; !rs.eof(); rs.moveNext()) {
@@ -121,7 +129,7 @@ void failWhere(EntrySite& f, const QString& step, const QString& prefix, int tim
 
 // The eID of every attachment row, sorted.
 QStringList attachmentOwners(EntrySite& f) {
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     store::Recordset rs = db.openRecordset(QStringLiteral("Select eID from eAttach order by eID"));
     QStringList out;
     for (; !rs.eof(); rs.moveNext())
@@ -166,8 +174,9 @@ struct OtherWorkstation {
     store::Database db;
     std::unique_ptr<automation::HostComponent> host =
         test::makeFakeHost(std::make_shared<test::FakeHostLog>());
-    explicit OtherWorkstation(EntrySite& f) : db(engine, f.file(store::DataDbFile)) {
-        sqlite3_busy_timeout(db.handle(), 0);
+    explicit OtherWorkstation(EntrySite& f) : db(engine, f.dataFile()) {
+        if (!f.server)
+            sqlite3_busy_timeout(db.handle(), 0);
     }
     // Saves the entry as account would, at stamp.
     void update(qint64 key, const entries::EntryValues& v, const QString& account, const QString& stamp) {
@@ -199,7 +208,7 @@ qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array
     s[entries::sAvl] = host->ecode(QStringLiteral("0"));
     s[entries::dtLU] = host->ecode(QStringLiteral("03/14/2015 02:05:09 pm"));
     s[entries::dtLB] = host->ecode(QStringLiteral("jsmith"));
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, f.dataFile());
     db.execute(entries::insertStatement(s));
     const qint64 key = db.lastInsertId();
     db.close();
@@ -211,6 +220,7 @@ qint64 putStoredTexts(EntrySite& f, const QString& description, const std::array
 class TestEntryStore : public QObject {
     Q_OBJECT
 private slots:
+    void insertWritesTheStoredForm_data();
     void insertWritesTheStoredForm();
     void insertWritesAtMostOnce();
     void insertReportsLastFailure();
@@ -233,6 +243,7 @@ private slots:
     void failureInsideTheSaveIsShownAfterIt();
     void saveIntoDeletedCategory_data();
     void saveIntoDeletedCategory();
+    void deleteEntryTakesItsAttachments_data();
     void deleteEntryTakesItsAttachments();
     void deleteOfAnEntryAlreadyGone();
     void typedEuroSurvivesEveryReading();
@@ -263,8 +274,20 @@ private slots:
     void scanFailure();
 };
 
+void TestEntryStore::insertWritesTheStoredForm_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("files") << "files";
+    QTest::newRow("server") << "server";
+}
+
 void TestEntryStore::insertWritesTheStoredForm() {
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     entries::EntryValues v;
     v.description = QStringLiteral("Owner's PIN");
     v.fields = {QStringLiteral("1234"), QStringLiteral(" b "), QString(), QStringLiteral("x'y")};
@@ -579,8 +602,20 @@ void TestEntryStore::saveHoldsTheWriteLock() {
              entries::DescriptionUse::Used);
 }
 
+void TestEntryStore::deleteEntryTakesItsAttachments_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("files") << "files";
+    QTest::newRow("server") << "server";
+}
+
 void TestEntryStore::deleteEntryTakesItsAttachments() {
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     const qint64 doomed = putRow(f, {QStringLiteral("doomed")});
     const qint64 kept = putRow(f, {QStringLiteral("kept")});
     for (const char* name : {"A", "B", "C"})
@@ -602,16 +637,25 @@ void TestEntryStore::deleteEntryTakesItsAttachments() {
 }
 
 void TestEntryStore::updateChecksTheRowAsRead_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("meanwhile");
-    QTest::newRow("nothing") << "";
-    QTest::newRow("changed by another account") << "changed";
-    QTest::newRow("saved again by the same account") << "same account";
-    QTest::newRow("deleted") << "deleted";
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: nothing", kind) << kind << "";
+        QTest::addRow("%s: changed by another account", kind) << kind << "changed";
+        QTest::addRow("%s: saved again by the same account", kind) << kind << "same account";
+        QTest::addRow("%s: deleted", kind) << kind << "deleted";
+    }
 }
 
 void TestEntryStore::updateChecksTheRowAsRead() {
+    QFETCH(QString, kind);
     QFETCH(QString, meanwhile);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     const qint64 key =
         putRow(f, {QStringLiteral("Bank"),
                    QStringLiteral("HOME"),
@@ -847,46 +891,58 @@ void TestEntryStore::deleteFailureRemovesNothing() {
 }
 
 void TestEntryStore::fillEntryList_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("role");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all categories") << categories::AllCategories << "jsmith"
-                                    << "1"
-                                    << QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"};
-    QTest::newRow("one category") << "HOME"
-                                  << "jsmith"
-                                  << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
-    QTest::newRow("category stored in lower case with blanks") << "HOME OFFICE"
-                                                               << "jsmith"
-                                                               << "1" << QStringList{"BETA"};
-    QTest::newRow("filter compared trimmed and upper-cased")
-        << " home "
-        << "jsmith"
-        << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
-    QTest::newRow("owner in other letter case") << "HOME"
-                                                << "JSMITH"
-                                                << "1" << QStringList{"ALPHA", "DELTA", "ZETA"};
-    QTest::newRow("administrator sees no other's private entries") << "HOME"
-                                                                   << "root"
-                                                                   << "2" << QStringList{"ALPHA", "ZETA"};
-    QTest::newRow("own private entry") << "WEB SITE"
-                                       << "root"
-                                       << "2" << QStringList{"EPSILON"};
-    QTest::newRow("other's private entry in the category") << "WEB SITE"
-                                                           << "jsmith"
-                                                           << "1" << QStringList{};
-    QTest::newRow("no such category") << "NOTHING"
-                                      << "jsmith"
-                                      << "1" << QStringList{};
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: all categories", kind)
+            << QString::fromLatin1(kind) << categories::AllCategories << "jsmith"
+            << "1" << QStringList{"ALPHA", "BETA", "ETA", "GAMMA", "OWNER'S PIN", "ZETA"};
+        QTest::addRow("%s: one category", kind) << QString::fromLatin1(kind) << "HOME"
+                                                << "jsmith"
+                                                << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+        QTest::addRow("%s: category stored in lower case with blanks", kind)
+            << QString::fromLatin1(kind) << "HOME OFFICE"
+            << "jsmith"
+            << "1" << QStringList{"BETA"};
+        QTest::addRow("%s: filter compared trimmed and upper-cased", kind)
+            << QString::fromLatin1(kind) << " home "
+            << "jsmith"
+            << "1" << QStringList{"ALPHA", "ETA", "GAMMA", "ZETA"};
+        QTest::addRow("%s: owner in other letter case", kind) << QString::fromLatin1(kind) << "HOME"
+                                                              << "JSMITH"
+                                                              << "1" << QStringList{"ALPHA", "DELTA", "ZETA"};
+        QTest::addRow("%s: administrator sees no other's private entries", kind)
+            << QString::fromLatin1(kind) << "HOME"
+            << "root"
+            << "2" << QStringList{"ALPHA", "ZETA"};
+        QTest::addRow("%s: own private entry", kind) << QString::fromLatin1(kind) << "WEB SITE"
+                                                     << "root"
+                                                     << "2" << QStringList{"EPSILON"};
+        QTest::addRow("%s: other's private entry in the category", kind)
+            << QString::fromLatin1(kind) << "WEB SITE"
+            << "jsmith"
+            << "1" << QStringList{};
+        QTest::addRow("%s: no such category", kind) << QString::fromLatin1(kind) << "NOTHING"
+                                                    << "jsmith"
+                                                    << "1" << QStringList{};
+    }
 }
 
 void TestEntryStore::fillEntryList() {
+    QFETCH(QString, kind);
     QFETCH(QString, filter);
     QFETCH(QString, account);
     QFETCH(QString, role);
     QFETCH(QStringList, expected);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     EntrySite f;
+    if (kind == QLatin1String("server"))
+        f.placeDataOnServer();
     putListData(f);
     f.state->console.user.item[2] = account;
     f.state->console.user.item[14] = role;

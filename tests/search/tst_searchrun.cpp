@@ -1,3 +1,4 @@
+#include "ServerSite.h"
 #include "SiteFixture.h"
 #include "entries/EntryRecord.h"
 #include "entries/EntryStore.h"
@@ -40,10 +41,16 @@ Outcome searchFor(search::SearchRun& run, const QString& phrase) {
     return out;
 }
 
+// The site's data: the folder's file, or the connection string when the test placed it on the server.
+QString dataOf(test::SiteFixture& f) {
+    const QString& server = f.state->store.folders.dataServer;
+    return server.isEmpty() ? f.file(store::DataDbFile) : server;
+}
+
 // Writes entries in one transaction, as InsertEntry encodes them, each saved by its owner.
 void writeEntries(test::SiteFixture& f, const QList<std::pair<entries::EntryValues, QString>>& rows) {
     auto host = test::makeFakeHost(f.host);
-    store::Database db(f.engine, f.file(store::DataDbFile));
+    store::Database db(f.engine, dataOf(f));
     db.execute(QStringLiteral("BEGIN"));
     for (const auto& [values, owner] : rows)
         db.execute(
@@ -84,31 +91,54 @@ private slots:
 };
 
 void TestSearchRun::edgeCases_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("count");
-    QTest::newRow("lower case finds upper") << "alp" << QStringList{"ALPHA"} << "1 Match.";
-    QTest::newRow("upper case finds lower") << "REMARK" << QStringList{"BETA"} << "1 Match.";
-    QTest::newRow("blanks around ignored") << "  alp  " << QStringList{"ALPHA"} << "1 Match.";
-    QTest::newRow("blanks inside kept") << "big  blue" << QStringList{"GAMMA"} << "1 Match.";
-    QTest::newRow("blanks inside not merged") << "big blue" << QStringList{} << "0 Matches.";
-    QTest::newRow("apostrophe") << "'s pin" << QStringList{"OWNER'S PIN"} << "1 Match.";
-    QTest::newRow("empty phrase: every visible entry")
-        << "" << QStringList{"ALPHA", "BETA", "GAMMA", "MINE", "OWNER'S PIN"} << "5 Matches.";
-    QTest::newRow("blank phrase: the same")
-        << "   " << QStringList{"ALPHA", "BETA", "GAMMA", "MINE", "OWNER'S PIN"} << "5 Matches.";
-    QTest::newRow("another account's private entry never") << "epsilon" << QStringList{} << "0 Matches.";
-    QTest::newRow("one's own private entry") << "mine" << QStringList{"MINE"} << "1 Match.";
-    QTest::newRow("one result per entry, several fields holding it")
-        << "shared" << QStringList{"ALPHA", "MINE"} << "2 Matches.";
-    QTest::newRow("three") << "i" << QStringList{"GAMMA", "MINE", "OWNER'S PIN"} << "3 Matches.";
+    for (const char* kind : {"files", "server"}) {
+        QTest::addRow("%s: lower case finds upper", kind)
+            << QString::fromLatin1(kind) << "alp" << QStringList{"ALPHA"} << "1 Match.";
+        QTest::addRow("%s: upper case finds lower", kind)
+            << QString::fromLatin1(kind) << "REMARK" << QStringList{"BETA"} << "1 Match.";
+        QTest::addRow("%s: blanks around ignored", kind)
+            << QString::fromLatin1(kind) << "  alp  " << QStringList{"ALPHA"} << "1 Match.";
+        QTest::addRow("%s: blanks inside kept", kind)
+            << QString::fromLatin1(kind) << "big  blue" << QStringList{"GAMMA"} << "1 Match.";
+        QTest::addRow("%s: blanks inside not merged", kind)
+            << QString::fromLatin1(kind) << "big blue" << QStringList{} << "0 Matches.";
+        QTest::addRow("%s: apostrophe", kind)
+            << QString::fromLatin1(kind) << "'s pin" << QStringList{"OWNER'S PIN"} << "1 Match.";
+        QTest::addRow("%s: empty phrase: every visible entry", kind)
+            << QString::fromLatin1(kind) << "" << QStringList{"ALPHA", "BETA", "GAMMA", "MINE", "OWNER'S PIN"}
+            << "5 Matches.";
+        QTest::addRow("%s: blank phrase: the same", kind)
+            << QString::fromLatin1(kind) << "   "
+            << QStringList{"ALPHA", "BETA", "GAMMA", "MINE", "OWNER'S PIN"} << "5 Matches.";
+        QTest::addRow("%s: another account's private entry never", kind)
+            << QString::fromLatin1(kind) << "epsilon" << QStringList{} << "0 Matches.";
+        QTest::addRow("%s: one's own private entry", kind)
+            << QString::fromLatin1(kind) << "mine" << QStringList{"MINE"} << "1 Match.";
+        QTest::addRow("%s: one result per entry, several fields holding it", kind)
+            << QString::fromLatin1(kind) << "shared" << QStringList{"ALPHA", "MINE"} << "2 Matches.";
+        QTest::addRow("%s: three", kind) << QString::fromLatin1(kind) << "i"
+                                         << QStringList{"GAMMA", "MINE", "OWNER'S PIN"} << "3 Matches.";
+    }
 }
 
 void TestSearchRun::edgeCases() {
+    QFETCH(QString, kind);
     QFETCH(QString, phrase);
     QFETCH(QStringList, expected);
     QFETCH(QString, count);
+    if (kind == QLatin1String("server")) {
+        REQUIRE_SERVER();
+    }
     test::SiteFixture f;
+    std::optional<test::ServerSite> server;
+    if (kind == QLatin1String("server")) {
+        server.emplace(f.engine, QStringLiteral("search"));
+        f.state->store.folders.dataServer = server->connection;
+    }
     writeEntries(
         f, {{entry(QStringLiteral("Alpha"), {QStringLiteral("shared"), QStringLiteral("SHARED too")},
                    QStringLiteral("see")),
