@@ -7,6 +7,7 @@
 #include "store/Engine.h"
 #include "store/Locations.h"
 #include "store/Schema.h"
+#include "store/TableCopy.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -35,35 +36,9 @@ void setDataLocation(vk::store::Engine& engine, const QString& folder, const QSt
     paths.close();
 }
 
-QStringList tablesOf(Database& file) {
-    QStringList names;
-    Recordset rs = file.openRecordset(
-        QStringLiteral("SELECT name from sqlite_master where type = 'table' and name not like 'sqlite%'"));
-    for (; !rs.eof(); rs.moveNext())
-        names.append(rs.field(0).toString());
-    rs.close();
-    return names;
-}
-
-qint64 countOf(Database& db, const QString& table) {
-    Recordset rs = db.openRecordset(QStringLiteral("SELECT count(*) from %1").arg(table));
-    const qint64 n = rs.eof() ? 0 : rs.field(0).toInteger();
-    rs.close();
-    return n;
-}
-
-struct Copied {
-    QString table;
-    qint64 rows = 0;
-};
-
 // Copies every row of one table of a site file into the server's table of the same name (made when the
 // server lacks it, as a table of text columns), replacing the rows the server's new site was given.
-Copied copyTable(Database& from, Database& to, const QString& table) {
-    Recordset rs = from.openRecordset(QStringLiteral("SELECT * from %1").arg(table));
-    QStringList columns;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        columns.append(rs.fieldName(i));
+qint64 copyTable(Database& from, Database& to, const QString& table, const QStringList& columns) {
     if (!to.hasTable(table)) {
         QList<vk::store::FieldDefinition> fields;
         for (const QString& c : columns)
@@ -71,20 +46,7 @@ Copied copyTable(Database& from, Database& to, const QString& table) {
         to.createTable(table, fields);
     }
     to.execute(QStringLiteral("Delete * from %1").arg(table));
-    const QString head =
-        QStringLiteral("Insert into %1 (%2) values (").arg(table, columns.join(QStringLiteral(", ")));
-    Copied copied{table, 0};
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList values;
-        for (int i = 0; i < columns.size(); ++i) {
-            const vk::store::Value v = rs.field(i);
-            values.append(v.isNull() ? QStringLiteral("NULL") : quoted(v.toString()));
-        }
-        to.execute(head + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        ++copied.rows;
-    }
-    rs.close();
-    return copied;
+    return vk::store::copyRows(from, to, table, columns);
 }
 
 // Every encoded value of the entries on the server, decoded with the site's key: the count of values.
@@ -103,22 +65,6 @@ qint64 decodeEveryEntry(Database& server, FieldCodec& codec) {
     rs.close();
     return decoded;
 }
-
-} // namespace
-
-QString serverOfSite(vk::store::Engine& engine, const QString& folder) {
-    const QString path = joinPath(folder, vk::store::PathsDbFile);
-    if (!QFileInfo(path).isFile())
-        return {};
-    Database paths(engine, path);
-    Recordset rs = paths.openRecordset(QStringLiteral("SELECT ActivePT from sysPaths"));
-    const QString stored = rs.eof() ? QString() : rs.field(0).toString().trimmed();
-    rs.close();
-    paths.close();
-    return vk::store::isServerLocation(stored) ? stored : QString();
-}
-
-namespace {
 
 // The site's schema on the server, made empty of rows the site's own would replace; refuses a schema
 // that holds a site already.
@@ -176,7 +122,7 @@ QString migrateSite(vk::store::Engine& engine, const QString& folder, const QStr
     if (!QFileInfo(dataFile).isFile() || !QFileInfo(securityFile).isFile())
         throw CommandError{QStringLiteral("'%1' holds no folder site's data (no %2 or %3)")
                                .arg(folder, vk::store::DataDbFile, vk::store::SecurityDbFile)};
-    if (const QString already = serverOfSite(engine, folder); !already.isEmpty())
+    if (const QString already = vk::store::siteDataServer(engine, folder); !already.isEmpty())
         throw CommandError{
             QStringLiteral("The site in '%1' keeps its data on '%2' already; nothing was changed")
                 .arg(folder, already)};
@@ -193,32 +139,29 @@ QString migrateSite(vk::store::Engine& engine, const QString& folder, const QStr
             vk::store::Transaction tx(server);
             QStringList copiedTables;
             for (Database* file : {&data, &security}) {
-                for (const QString& table : tablesOf(*file)) {
+                for (const auto& [table, columns] : vk::store::tablesOfFile(*file)) {
                     // One schema holds both files' tables: a name in both would lose the first copy.
                     if (copiedTables.contains(table, Qt::CaseInsensitive))
                         throw CommandError{QStringLiteral("The table %1 is in both the data and the security "
                                                           "database; nothing was changed")
                                                .arg(table)};
                     copiedTables.append(table);
-                    const Copied c = copyTable(*file, server, table);
-                    const qint64 there = countOf(server, table);
-                    if (there != c.rows || countOf(*file, table) != c.rows)
+                    const qint64 copied = copyTable(*file, server, table, columns);
+                    const qint64 there = vk::store::countRows(server, table);
+                    if (there != copied || vk::store::countRows(*file, table) != copied)
                         throw CommandError{
                             QStringLiteral("The server holds %1 rows of %2 where the site holds %3; "
                                            "nothing was changed")
                                 .arg(there)
                                 .arg(table)
-                                .arg(c.rows)};
-                    rows += c.rows;
+                                .arg(copied)};
+                    rows += copied;
                     if (table.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0)
-                        entries = c.rows;
+                        entries = copied;
                 }
             }
             // New entries continue after the copied keys.
-            Recordset next =
-                server.openRecordset(QStringLiteral("SELECT setval(pg_get_serial_sequence('pdf', 'pnum'), "
-                                                    "coalesce((SELECT max(pNum) FROM PDF), 0) + 1, false)"));
-            next.close();
+            vk::store::continueEntryKeys(server);
             decoded = decodeEveryEntry(server, codec);
             tx.commit();
         }

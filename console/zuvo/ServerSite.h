@@ -12,9 +12,6 @@ class Engine;
 
 namespace zuvo {
 
-// The server the site's paths database names as its data location; empty for a folder site.
-QString serverOfSite(vk::store::Engine& engine, const QString& folder);
-
 // Makes the site's tables on the server (its schema, as the connection's search path names it) and points
 // the site's paths database at it. Throws CommandError when the schema holds a site's tables already.
 void placeDataOnServer(vk::store::Engine& engine, const QString& folder, const QString& connection);

@@ -8,6 +8,7 @@
 #include "store/FileModes.h"
 #include "store/Retry.h"
 #include "store/Schema.h"
+#include "store/TableCopy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,29 +35,15 @@ void copyInto(const QString& from, const QString& to, bool linkedSourceRefused =
     store::copyReplacing(from, to, store::fileModeFor(QFileInfo(to).absolutePath()), linkedSourceRefused);
 }
 
-QString identifier(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 // Every table of a database with its columns, names upper-cased (the engine compares them without
 // regard to case).
 using Schema = QMap<QString, QSet<QString>>;
 Schema schemaOf(store::Database& db) {
     Schema schema;
-    QStringList tables;
-    {
-        store::Recordset rs = db.openRecordset(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-        for (; !rs.eof(); rs.moveNext())
-            tables << rs.field(0).toString();
-    }
-    for (const QString& table : tables) {
-        QSet<QString>& columns = schema[table.toUpper()];
-        store::Recordset rs =
-            db.openRecordset(QStringLiteral("PRAGMA table_info(%1)").arg(identifier(table)));
-        for (; !rs.eof(); rs.moveNext())
-            columns.insert(rs.field(QStringLiteral("name")).toString().toUpper());
+    for (const auto& [table, columns] : store::tablesOfFile(db)) {
+        QSet<QString>& names = schema[table.toUpper()];
+        for (const QString& column : columns)
+            names.insert(column.toUpper());
     }
     return schema;
 }
@@ -135,70 +122,6 @@ QString describeCurrent() {
     return store::describe(std::current_exception());
 }
 
-// The tables of a data database as the program delivers it, each with its columns in order: what a
-// backup of a server site holds and what a restore onto one replaces. The security database's tables
-// are no part of a backup, on either kind.
-using TableColumns = QList<QPair<QString, QStringList>>;
-TableColumns dataTablesOf(store::Database& file) {
-    TableColumns tables;
-    QStringList names;
-    {
-        store::Recordset rs =
-            file.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
-                                              "NOT LIKE 'sqlite_%' ORDER BY name"));
-        for (; !rs.eof(); rs.moveNext())
-            names << rs.field(0).toString();
-    }
-    for (const QString& table : names) {
-        QStringList columns;
-        store::Recordset rs =
-            file.openRecordset(QStringLiteral("PRAGMA table_info(%1)").arg(identifier(table)));
-        for (; !rs.eof(); rs.moveNext())
-            columns << rs.field(QStringLiteral("name")).toString();
-        tables.append({table, columns});
-    }
-    return tables;
-}
-
-// A value as an SQL literal both kinds read: numbers bare (the server's integer columns take no text),
-// everything else quoted.
-QString literalOf(const store::Value& v) {
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.variant().typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return v.variant().toString();
-    default:
-        return store::quoted(v.toString());
-    }
-}
-
-// Copies every row of table's columns from one database into the same table of another, whose rows
-// were removed before. Returns the number of rows copied.
-qint64 copyRows(store::Database& from, store::Database& to, const QString& table,
-                const QStringList& columns) {
-    const QString list = columns.join(QStringLiteral(", "));
-    const QString head = QStringLiteral("Insert into %1 (%2) values (").arg(table, list);
-    store::Recordset rs = from.openRecordset(QStringLiteral("Select %1 from %2").arg(list, table));
-    qint64 rows = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList values;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            values << literalOf(rs.field(i));
-        to.execute(head + values.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        ++rows;
-    }
-    rs.close();
-    return rows;
-}
-
-qint64 countRows(store::Database& db, const QString& table) {
-    store::Recordset rs = db.openRecordset(QStringLiteral("Select count(*) from %1").arg(table));
-    return rs.eof() ? 0 : rs.field(0).toInteger();
-}
-
 // Writes the data of the site's schema on a server into path as a data database file of exactly the
 // shape a folder site's has: made as the delivered file is, emptied, filled with the server's rows, then
 // placed at path in one rename (an earlier file there stays whole until then), readable by its owner only.
@@ -211,7 +134,7 @@ void writeServerBackup(store::Engine& engine, store::Database& server, const QSt
     const QString made = store::joinPath(dir.path(), store::DataDbFile);
     {
         store::Database file(engine, made);
-        const TableColumns tables = dataTablesOf(file);
+        const store::TableColumns tables = store::tablesOfFile(file);
         store::Transaction writing(file);
         for (const auto& [table, columns] : tables) {
             file.execute(QStringLiteral("Delete * from %1").arg(table));
@@ -219,7 +142,7 @@ void writeServerBackup(store::Engine& engine, store::Database& server, const QSt
             // that predates it.
             if (!server.hasTable(table))
                 continue;
-            copyRows(server, file, table, columns);
+            store::copyRows(server, file, table, columns);
         }
         writing.commit();
         file.close();
@@ -238,14 +161,14 @@ void writeServerBackup(store::Engine& engine, const QString& connection, const Q
 // by them), new entries numbered after the last one.
 void loadServerFromFile(store::Engine& engine, const QString& path, store::Database& server) {
     store::Database file(engine, path);
-    const TableColumns tables = dataTablesOf(file);
+    const store::TableColumns tables = store::tablesOfFile(file);
     for (const auto& [table, columns] : tables) {
         if (!server.hasTable(table))
             throw Failure(Source, 7,
                           QStringLiteral("the server's schema lacks the table %1 of the backup").arg(table));
         server.execute(QStringLiteral("Delete * from %1").arg(table));
-        const qint64 copied = copyRows(file, server, table, columns);
-        const qint64 there = countRows(server, table);
+        const qint64 copied = store::copyRows(file, server, table, columns);
+        const qint64 there = store::countRows(server, table);
         if (there != copied)
             throw Failure(Source, 8,
                           QStringLiteral("the server holds %1 rows of %2 where the backup holds %3")
@@ -259,10 +182,7 @@ void loadServerFromFile(store::Engine& engine, const QString& path, store::Datab
     });
     if (!hasMarks && server.hasTable(store::CategorySecretsTable))
         server.execute(QStringLiteral("Delete * from %1").arg(store::CategorySecretsTable));
-    store::Recordset next =
-        server.openRecordset(QStringLiteral("SELECT setval(pg_get_serial_sequence('pdf', 'pnum'), "
-                                            "coalesce((SELECT max(pNum) FROM PDF), 0) + 1, false)"));
-    next.close();
+    store::continueEntryKeys(server);
     file.close();
 }
 

@@ -150,30 +150,19 @@ Account findAccount(store::Engine& engine, const QString& site, const QString& n
     throw CommandFailure{ExitNoAccount, QStringLiteral("there is no account '%1' in the site").arg(name)};
 }
 
-// Whether the site's paths database names a database server as its data location.
-bool keepsDataOnServer(const QString& folder) {
-    const QString paths = store::joinPath(folder, store::PathsDbFile);
-    if (!QFileInfo(paths).isFile())
-        return false;
-    try {
-        store::Engine engine;
-        store::Database db(engine, paths);
-        store::Recordset rs = db.openRecordset(QStringLiteral("SELECT ActivePT from sysPaths"));
-        const QString location = rs.eof() ? QString() : rs.field(0).toString().trimmed();
-        rs.close();
-        db.close();
-        return store::isServerLocation(location);
-    } catch (const Failure&) {
-        return false;
-    }
-}
-
 QString siteFolder(const QString& given) {
     const QFileInfo info(given);
     QString folder = QDir::cleanPath(info.absoluteFilePath());
     // A server site keeps no data or security file in its folder: its tables are on the server.
     QStringList files{store::HostUserDbFile};
-    if (!keepsDataOnServer(folder))
+    bool onServer = false;
+    try {
+        store::Engine engine;
+        onServer = !store::siteDataServer(engine, folder).isEmpty();
+    } catch (const Failure&) {
+        // An unreadable paths database: the files' check below says what is missing.
+    }
+    if (!onServer)
         files << store::DataDbFile << store::SecurityDbFile;
     for (const QString& file : std::as_const(files))
         if (!QFileInfo(store::joinPath(folder, file)).isFile())

@@ -5,6 +5,8 @@
 #include "store/Engine.h"
 #include "store/Schema.h"
 
+#include <QFileInfo>
+
 namespace vk::store {
 
 namespace {
@@ -87,11 +89,9 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
         // and the console's files stay in the site folder.
         try {
             Engine::WaitScope wait(ctx.engine, ctx.waitBudget);
-            Database db(ctx.engine, joinPath(ctx.sitePath(), PathsDbFile));
-            const QString stored = storedFolder(ctx, db, QStringLiteral("ActivePT"));
-            db.close();
-            if (isServerLocation(stored))
-                loc.activeText = loc.dataServer = stored.trimmed();
+            loc.dataServer = siteDataServer(ctx.engine, ctx.sitePath());
+            if (!loc.dataServer.isEmpty())
+                loc.activeText = loc.dataServer;
         } catch (...) {
             platform::traceSwallowed("LoadDatabaseLocations");
         }
@@ -119,6 +119,18 @@ Locations LoadDatabaseLocations(StoreContext& ctx) {
     ctx.folders.activePath = loc.activePath;
     ctx.folders.backupPath = loc.backupPath;
     return loc;
+}
+
+QString siteDataServer(Engine& engine, const QString& siteFolder) {
+    const QString path = joinPath(siteFolder, PathsDbFile);
+    if (!QFileInfo(path).isFile())
+        return {};
+    Database db(engine, path);
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT ActivePT from sysPaths"));
+    const QString stored = rs.eof() ? QString() : rs.field(0).toString().trimmed();
+    rs.close();
+    db.close();
+    return isServerLocation(stored) ? stored : QString();
 }
 
 QString CLOC(const StoreContext& ctx) {

@@ -27,6 +27,11 @@ struct Locations {
 // unreadable paths database makes both folders the program folder.
 Locations LoadDatabaseLocations(StoreContext& ctx);
 
+// The server a site folder's own paths database names as the site's data location; empty for a site whose
+// data lies in its folder's files, or a folder without a paths database. Throws when the paths database
+// is there but cannot be read.
+QString siteDataServer(Engine& engine, const QString& siteFolder);
+
 QString CLOC(const StoreContext& ctx);
 // SitePath when set, else the ActivePT folder of the paths database, or "ERROR" after 50 failed attempts.
 QString DLOC(StoreContext& ctx);
